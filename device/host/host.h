@@ -1,0 +1,56 @@
+// What the device needs from the machine it runs on: a screen to show, input, and audio.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/surface.h"
+
+namespace ce::host {
+
+struct InputEvent {
+    enum class Kind { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Quit };
+    Kind kind;
+    int x = 0, y = 0;      // screen pixels, for stylus events
+    uint32_t vk = 0;       // virtual key, for key events
+    char16_t ch = 0;       // for Char
+};
+
+// Audio output: the host mixes one clip at a time (the device plays one sound at a time).
+struct AudioClip {
+    std::vector<int16_t> samples;   // interleaved
+    int channels = 1;
+    int rate = 22050;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Shows the screen after `dirty` (screen pixels) changed.
+    virtual void present(const gdi::Surface& screen, const RECT& dirty) = 0;
+    // A file descriptor that becomes readable when input is waiting; -1 when the host never has input.
+    virtual int wakeFd() = 0;
+    // Takes the waiting input events.
+    virtual void takeInput(std::vector<InputEvent>& out) = 0;
+    // Brings the host window to the front (a program raised one of its windows).
+    virtual void raise() = 0;
+    // Shows the wait cursor while `wait` is set.
+    virtual void setWaitCursor(bool wait) = 0;
+    // Plays `clip` (replacing any clip playing), looped or once; null stops.
+    virtual void play(std::shared_ptr<const AudioClip> clip, bool loop) = 0;
+    // True while a clip is audible (a clip played once ends by itself).
+    virtual bool playing() = 0;
+    // Puts text on the host clipboard and reads it back; empty when the host has none.
+    virtual void setClipboardText(const std::u16string& text) = 0;
+    virtual bool clipboardText(std::u16string& out) = 0;
+    // Records from the host microphone; false when there is none.
+    virtual bool startRecording(int rate, int channels) = 0;
+    virtual std::vector<int16_t> stopRecording() = 0;
+    virtual const char* name() const = 0;
+};
+
+// Creates the host named by `kind` ("sdl" or "headless"); for "sdl" returns null when no display can be opened.
+std::unique_ptr<Host> createHost(const std::string& kind, int screenWidth, int screenHeight, int scale);
+
+}  // namespace ce::host

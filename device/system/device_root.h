@@ -1,0 +1,53 @@
+// The device root: a host directory holding one device's file system, registry, profile, clock and run state.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace ce {
+
+struct Profile {
+    int screenWidth = 240;
+    int screenHeight = 320;
+    int osMajor = 3;
+};
+
+struct ClockOffsets {
+    int64_t wallMs = 0;   // device local time = host local time + wallMs
+    int64_t tickMs = 0;   // device tick count = host monotonic ms + tickMs
+};
+
+class DeviceRoot {
+public:
+    explicit DeviceRoot(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+    // CEDEVICE_ROOT, else $XDG_DATA_HOME/zorpa/device (~/.local/share/zorpa/device).
+    static std::filesystem::path defaultPath();
+
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path fsDir() const { return dir_ / "fs"; }         // the device's "\"
+    std::filesystem::path runDir() const { return dir_ / "run"; }       // sockets of running programs
+    std::filesystem::path registryFile() const { return dir_ / "registry.txt"; }
+    std::filesystem::path profileFile() const { return dir_ / "profile.txt"; }
+    std::filesystem::path clockFile() const { return dir_ / "clock.txt"; }
+    std::filesystem::path scheduleFile() const { return dir_ / "schedule.txt"; }
+
+    bool exists() const;
+    // Creates the folders and the standard device folders ("\Windows", "\My Documents", "\Program Files").
+    bool create(std::string& error) const;
+
+    Profile readProfile() const;                 // defaults when the file is missing or damaged
+    bool writeProfile(const Profile& p) const;
+    ClockOffsets readClock() const;              // zeros when missing or damaged
+    bool writeClock(const ClockOffsets& c) const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Writes `data` to `path` atomically (temporary file in the same folder, flushed, renamed into place).
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& data);
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+}  // namespace ce
