@@ -1,0 +1,23 @@
+// The `cedevice` command: each file contributes a table of sub-commands.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cedevice {
+
+struct Context {
+    std::filesystem::path root;   // --root, or the default device root
+};
+
+struct Command {
+    const char* name;
+    const char* usage;                                        // arguments, for the help text
+    int (*run)(Context& ctx, const std::vector<std::string>& args);  // exit code; prints errors to stderr
+};
+
+std::vector<Command> deviceCommands();   // init, run, clock, stop
+std::vector<Command> inputCommands();    // tap, down, move, up, key, type, screenshot, windows, wait-idle
+std::vector<Command> systemCommands();   // reg, schedule, sound, service
+
+}  // namespace cedevice

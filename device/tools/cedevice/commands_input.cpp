@@ -1,0 +1,7 @@
+#include "commands.h"
+
+namespace cedevice {
+
+std::vector<Command> inputCommands() { return {}; }
+
+}  // namespace cedevice
