@@ -1,0 +1,213 @@
+#include "system/device_root.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace ce {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOr(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// Calls `fn(key, value)` for every "key value" line; blank lines, comments and malformed lines are skipped.
+template <typename Fn>
+void forEachKeyValue(const std::string& text, Fn fn) {
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() == '#') continue;
+        size_t sp = line.find_first_of(" \t");
+        if (sp == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, sp);
+        std::string_view value = line.substr(sp + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        fn(key, value);
+    }
+}
+
+template <typename Int>
+bool parseInt(std::string_view s, Int& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    Int v{};
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+// Screens larger than this are certainly a damaged profile, not a device.
+constexpr int kMaxScreenSide = 8192;
+
+}  // namespace
+
+fs::path DeviceRoot::defaultPath() {
+    if (std::string r = envOr("CEDEVICE_ROOT"); !r.empty()) return fs::path(r);
+    if (std::string x = envOr("XDG_DATA_HOME"); !x.empty() && x.front() == '/') return fs::path(x) / "zorpa" / "device";
+    std::string home = envOr("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    if (home.empty()) home = "/tmp";
+    return fs::path(home) / ".local" / "share" / "zorpa" / "device";
+}
+
+bool DeviceRoot::exists() const {
+    std::error_code ec;
+    return fs::is_directory(fsDir(), ec);
+}
+
+bool DeviceRoot::create(std::string& error) const {
+    std::error_code ec;
+    for (const fs::path& d : {dir_, fsDir(), runDir(), fsDir() / "Windows", fsDir() / "My Documents",
+                              fsDir() / "Program Files", fsDir() / "Temp"}) {
+        fs::create_directories(d, ec);
+        if (ec || !fs::is_directory(d, ec)) {
+            error = "cannot create " + d.string() + (ec ? ": " + ec.message() : std::string(": not a folder"));
+            return false;
+        }
+    }
+    if (!fs::exists(profileFile(), ec) && !writeProfile(readProfile())) {
+        error = "cannot write " + profileFile().string();
+        return false;
+    }
+    if (!fs::exists(clockFile(), ec) && !writeClock(readClock())) {
+        error = "cannot write " + clockFile().string();
+        return false;
+    }
+    return true;
+}
+
+Profile DeviceRoot::readProfile() const {
+    Profile p;
+    auto text = readWholeFile(profileFile());
+    if (!text) return p;
+    forEachKeyValue(*text, [&](std::string_view key, std::string_view value) {
+        int v = 0;
+        if (!parseInt(value, v)) return;
+        if (key == "screenWidth" && v > 0 && v <= kMaxScreenSide) p.screenWidth = v;
+        else if (key == "screenHeight" && v > 0 && v <= kMaxScreenSide) p.screenHeight = v;
+        else if (key == "osMajor" && v > 0 && v < 100) p.osMajor = v;
+    });
+    return p;
+}
+
+bool DeviceRoot::writeProfile(const Profile& p) const {
+    std::ostringstream out;
+    out << "# device profile\n"
+        << "screenWidth " << p.screenWidth << "\n"
+        << "screenHeight " << p.screenHeight << "\n"
+        << "osMajor " << p.osMajor << "\n";
+    return writeFileAtomically(profileFile(), out.str());
+}
+
+ClockOffsets DeviceRoot::readClock() const {
+    ClockOffsets c;
+    auto text = readWholeFile(clockFile());
+    if (!text) return c;
+    forEachKeyValue(*text, [&](std::string_view key, std::string_view value) {
+        int64_t v = 0;
+        if (!parseInt(value, v)) return;
+        if (key == "wallMs") c.wallMs = v;
+        else if (key == "tickMs") c.tickMs = v;
+    });
+    return c;
+}
+
+bool DeviceRoot::writeClock(const ClockOffsets& c) const {
+    std::ostringstream out;
+    out << "# device clock: local time = host local time + wallMs; tick count = host monotonic ms + tickMs\n"
+        << "wallMs " << c.wallMs << "\n"
+        << "tickMs " << c.tickMs << "\n";
+    return writeFileAtomically(clockFile(), out.str());
+}
+
+namespace {
+
+// Closes a descriptor on every path out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool closeNow() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& path, const std::string& data) {
+    static std::atomic<unsigned> counter{0};
+    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::path tmp = dir / ("." + path.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
+                          std::to_string(counter++));
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return false;
+    bool ok = writeAll(fd.get(), data.data(), data.size()) && ::fsync(fd.get()) == 0;
+    ok = fd.closeNow() && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself must survive a crash too.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    return true;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    std::string out;
+    char buf[8192];
+    for (;;) {
+        ssize_t r = ::read(fd.get(), buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (r == 0) break;
+        out.append(buf, static_cast<size_t>(r));
+    }
+    return out;
+}
+
+}  // namespace ce
