@@ -70,17 +70,21 @@ int64_t hostMonotonicMs() {
     return timespecMs(CLOCK_MONOTONIC, ts);
 }
 
-int64_t hostLocalMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    time_t secs = ts.tv_sec;
+int64_t hostLocalMsAt(int64_t unixSeconds, int64_t nanoseconds) {
+    time_t secs = static_cast<time_t>(unixSeconds);
     tm local{};
     if (!localtime_r(&secs, &local)) return 0;
     int64_t year = static_cast<int64_t>(local.tm_year) + 1900;
     if (year < kFirstYear) return 0;
     int64_t days = daysSince1601(year, local.tm_mon + 1, local.tm_mday);
     int64_t secOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return days * kMsPerDay + secOfDay * 1000 + ts.tv_nsec / 1'000'000;
+    return days * kMsPerDay + secOfDay * 1000 + nanoseconds / 1'000'000;
+}
+
+int64_t hostLocalMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return hostLocalMsAt(ts.tv_sec, ts.tv_nsec);
 }
 
 int64_t deviceLocalMs(const ClockOffsets& c) {

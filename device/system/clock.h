@@ -10,6 +10,8 @@ namespace ce::clock {
 // Host clocks, in milliseconds.
 int64_t hostMonotonicMs();
 int64_t hostLocalMs();   // host local wall time, ms since 1601-01-01 (local, not UTC)
+// A host moment (seconds and nanoseconds since the Unix epoch) as host local ms since 1601-01-01.
+int64_t hostLocalMsAt(int64_t unixSeconds, int64_t nanoseconds);
 
 // Device clocks with the offsets of this process's device (see process.h for how they are refreshed).
 int64_t deviceLocalMs(const ClockOffsets& c);   // ms since 1601-01-01, device local time

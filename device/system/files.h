@@ -1,0 +1,47 @@
+// Internals shared by the file functions: open files as kernel objects, share-mode locks, error mapping.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "common/handles.h"
+#include "system/device_root.h"
+#include "wintypes.h"
+
+namespace ce::files {
+
+// An open file descriptor and the share lock that rides on its open file description.
+class OpenFile : public KernelObject {
+public:
+    OpenFile(int fd, bool canRead, bool canWrite) : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
+    ~OpenFile() override;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    bool close() override;
+    int fd() const { return fd_; }
+    bool canRead() const { return canRead_; }
+    bool canWrite() const { return canWrite_; }
+
+private:
+    int fd_;
+    bool canRead_, canWrite_;
+};
+
+// Share mode 0 takes the file exclusively, any other share mode takes it shared. The locks belong to the
+// open file description (flock), so they conflict between two opens in one process as well as across
+// processes, and need no particular access mode. False when the file is held in a conflicting way.
+bool lockForShareMode(int fd, DWORD shareMode);
+
+// The Windows error for an errno of a failed file operation.
+DWORD errorFromErrno(int err);
+
+// The root the API works on, or null (and ERROR_PATH_NOT_FOUND) outside a device process.
+const DeviceRoot* rootOrFail();
+
+// Maps a device path for the API; on failure sets the last error and returns nullopt.
+std::optional<std::filesystem::path> mapPath(LPCWSTR path, bool mustExist);
+
+// Host file times as FILETIME in the device's local time.
+FILETIME fileTimeFromHost(int64_t unixSeconds, int64_t nanoseconds);
+
+}  // namespace ce::files
