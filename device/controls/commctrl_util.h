@@ -1,0 +1,106 @@
+// Small helpers the list, combo, trackbar and calendar controls share: their per-window state,
+// notifications to the parent, and RAII wrappers for the GDI objects they draw with.
+#pragma once
+#include <memory>
+
+#include "windows.h"
+
+namespace ce::controls {
+
+// The controls keep a pointer to their state in the first window word (cbWndExtra >= sizeof(LONG_PTR)).
+constexpr int kStateBytes = static_cast<int>(sizeof(LONG_PTR));
+
+template <class T>
+T* stateOf(HWND hwnd) {
+    return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
+}
+template <class T>
+T* attachState(HWND hwnd, std::unique_ptr<T> state) {
+    T* raw = state.release();
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(raw));
+    return raw;
+}
+template <class T>
+void destroyState(HWND hwnd) {
+    std::unique_ptr<T> owned(stateOf<T>(hwnd));
+    SetWindowLongPtrW(hwnd, 0, 0);
+}
+
+// WM_COMMAND to the parent: MAKEWPARAM(id, code), lParam the control.
+void notifyCommand(HWND control, WORD code);
+
+// The plain handheld look.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kFace = RGB(192, 192, 192);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+void fillSolid(HDC hdc, const RECT& r, COLORREF colour);
+void frameSolid(HDC hdc, const RECT& r, COLORREF colour);
+// Height of a text line in `font` (the DC's font when null).
+int lineHeight(HDC hdc, HFONT font);
+
+// BeginPaint / EndPaint.
+class PaintScope {
+public:
+    explicit PaintScope(HWND hwnd) : hwnd_(hwnd) { hdc_ = BeginPaint(hwnd, &ps_); }
+    ~PaintScope() { EndPaint(hwnd_, &ps_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC dc() const { return hdc_; }
+    const RECT& dirty() const { return ps_.rcPaint; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC hdc_ = nullptr;
+};
+
+// GetDC / ReleaseDC.
+class ClientDC {
+public:
+    explicit ClientDC(HWND hwnd) : hwnd_(hwnd), hdc_(GetDC(hwnd)) {}
+    ~ClientDC() {
+        if (hdc_) ReleaseDC(hwnd_, hdc_);
+    }
+    ClientDC(const ClientDC&) = delete;
+    ClientDC& operator=(const ClientDC&) = delete;
+    HDC dc() const { return hdc_; }
+
+private:
+    HWND hwnd_;
+    HDC hdc_;
+};
+
+// Selects an object into a DC for a scope and puts the previous one back.
+class SelectScope {
+public:
+    SelectScope(HDC hdc, HGDIOBJ obj) : hdc_(hdc), old_(obj ? SelectObject(hdc, obj) : nullptr) {}
+    ~SelectScope() {
+        if (old_) SelectObject(hdc_, old_);
+    }
+    SelectScope(const SelectScope&) = delete;
+    SelectScope& operator=(const SelectScope&) = delete;
+
+private:
+    HDC hdc_;
+    HGDIOBJ old_;
+};
+
+// A GDI object deleted at the end of its scope.
+class GdiObject {
+public:
+    explicit GdiObject(HGDIOBJ obj) : obj_(obj) {}
+    ~GdiObject() {
+        if (obj_) DeleteObject(obj_);
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    HGDIOBJ get() const { return obj_; }
+    operator HGDIOBJ() const { return obj_; }
+
+private:
+    HGDIOBJ obj_;
+};
+
+}  // namespace ce::controls

@@ -1,0 +1,190 @@
+// LISTBOX: the LB_* messages, the window procedures and the class registration.
+#include <new>
+
+#include "classes.h"
+#include "commctrl_util.h"
+#include "listbox_window.h"
+
+namespace ce::controls {
+
+namespace {
+
+std::u16string textFrom(LPARAM lParam) {
+    const auto* p = reinterpret_cast<const char16_t*>(lParam);
+    return p ? std::u16string(p) : std::u16string();
+}
+
+template <class Fn>
+LRESULT guardSpace(Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        return LB_ERRSPACE;
+    } catch (const std::length_error&) {
+        return LB_ERRSPACE;
+    }
+}
+
+}  // namespace
+
+LRESULT ListBoxWindow::listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    handled = true;
+    ListModel& m = model();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (msg) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        if (!lParam) return LB_ERR;
+        const LRESULT r = guardSpace([&]() -> LRESULT {
+            return msg == LB_ADDSTRING ? m.add(textFrom(lParam), (style_ & LBS_SORT) != 0)
+                                       : m.insert(index, textFrom(lParam));
+        });
+        if (r == LB_ERRSPACE && notifies()) notifyCommand(hwnd_, static_cast<WORD>(LBN_ERRSPACE));
+        if (r >= 0) {
+            syncScrollBar();
+            invalidate();
+        }
+        return r;
+    }
+    case LB_DELETESTRING: {
+        const int left = m.remove(index);
+        if (left < 0) return LB_ERR;
+        if (hot_ >= m.count()) hot_ = -1;
+        syncScrollBar();
+        invalidate();
+        return left;
+    }
+    case LB_RESETCONTENT:
+        m.clear();
+        hot_ = -1;
+        syncScrollBar();
+        invalidate();
+        return LB_OKAY;
+    case LB_SETCURSEL:
+        if (index == -1) {
+            if (m.select(-1)) invalidate();
+            return LB_ERR;
+        }
+        if (!m.valid(index)) return LB_ERR;
+        if (m.select(index)) invalidate();
+        ensureVisible(index);
+        invalidate();
+        return index;
+    case LB_GETCURSEL:
+        return m.selection() >= 0 ? m.selection() : LB_ERR;
+    case LB_GETSEL:
+        if (!m.valid(index)) return LB_ERR;
+        return m.selection() == index ? 1 : 0;
+    case LB_GETTEXT: {
+        const auto* item = m.item(index);
+        auto* out = reinterpret_cast<char16_t*>(lParam);
+        if (!item || !out) return LB_ERR;
+        item->text.copy(out, item->text.size());
+        out[item->text.size()] = 0;
+        return static_cast<LRESULT>(item->text.size());
+    }
+    case LB_GETTEXTLEN: {
+        const auto* item = m.item(index);
+        return item ? static_cast<LRESULT>(item->text.size()) : LB_ERR;
+    }
+    case LB_GETCOUNT:
+        return m.count();
+    case LB_GETTOPINDEX:
+        return m.top();
+    case LB_SETTOPINDEX:
+        if (!m.valid(index) && !(index == 0 && m.count() == 0)) return LB_ERR;
+        scrollTo(index);
+        return LB_OKAY;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: {
+        if (!lParam) return LB_ERR;
+        const int found = m.find(index, textFrom(lParam), msg == LB_FINDSTRINGEXACT);
+        if (found < 0) return LB_ERR;
+        if (msg == LB_SELECTSTRING) {
+            if (m.select(found)) invalidate();
+            ensureVisible(found);
+        }
+        return found;
+    }
+    case LB_GETITEMHEIGHT:
+        return itemHeight_;
+    case LB_SETITEMHEIGHT: {
+        const int h = LOWORD(lParam);
+        if (h <= 0 || h > 255) return LB_ERR;
+        itemHeight_ = h;
+        syncScrollBar();
+        invalidate();
+        return LB_OKAY;
+    }
+    case LB_GETITEMDATA: {
+        const auto* item = m.item(index);
+        return item ? item->data : LB_ERR;
+    }
+    case LB_SETITEMDATA: {
+        auto* item = m.item(index);
+        if (!item) return LB_ERR;
+        item->data = lParam;
+        return LB_OKAY;
+    }
+    case LB_GETITEMRECT: {
+        auto* out = reinterpret_cast<RECT*>(lParam);
+        if (!out || !m.valid(index)) return LB_ERR;
+        *out = itemRect(index);
+        return 1;
+    }
+    case LB_GETCARETINDEX:
+        return m.caret();
+    case LB_SETCARETINDEX:
+        if (!m.valid(index)) return LB_ERR;
+        m.setCaret(index);
+        ensureVisible(index);
+        invalidate();
+        return LB_OKAY;
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+namespace {
+
+LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool dropList) {
+    if (msg == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        const auto* params = dropList && cs ? static_cast<const ComboListParams*>(cs->lpCreateParams) : nullptr;
+        if (dropList && (!params || !params->model)) return FALSE;
+        const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+        attachState(hwnd, std::make_unique<ListBoxWindow>(hwnd, style, params));
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    ListBoxWindow* state = stateOf<ListBoxWindow>(hwnd);
+    if (msg == WM_NCDESTROY) {
+        destroyState<ListBoxWindow>(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    if (!state) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return state->handle(msg, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return dispatch(hwnd, msg, wParam, lParam, false);
+}
+
+LRESULT CALLBACK comboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return dispatch(hwnd, msg, wParam, lParam, true);
+}
+
+void registerListBoxClass() {
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = listBoxProc;
+    wc.cbWndExtra = kStateBytes;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = u"LISTBOX";
+    RegisterClassW(&wc);
+}
+
+}  // namespace ce::controls

@@ -1,0 +1,94 @@
+// The window behind a LISTBOX and behind a combo box's dropped list: items drawn one per row,
+// a selection, keys, the stylus and the in-client scroll bar.
+#pragma once
+#include "listbox_model.h"
+#include "scrollbar.h"
+
+namespace ce::controls {
+
+// The combo box's drop list: a popup of this class, created while the list is dropped.
+inline constexpr char16_t kComboListClass[] = u"ComboLBox";
+
+// Messages between a combo box and its drop list.
+constexpr UINT kComboListChosen = WM_USER + 0x140;   // list -> combo: wParam the item the user chose
+constexpr UINT kComboListCancel = WM_USER + 0x141;   // list -> combo: the user tapped outside or input left it
+constexpr UINT kComboListHot = WM_USER + 0x142;      // combo -> list: the highlighted item
+
+// lpCreateParams of a drop list.
+struct ComboListParams {
+    HWND combo = nullptr;
+    ListModel* model = nullptr;
+    HFONT font = nullptr;
+    bool keepScrollBar = false;   // CBS_DISABLENOSCROLL
+};
+
+class ListBoxWindow {
+public:
+    // `combo` is null for a LISTBOX; for a drop list it is the combo box that owns `model`.
+    ListBoxWindow(HWND hwnd, DWORD style, const ComboListParams* combo);
+
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    bool isDropList() const { return combo_ != nullptr; }
+    bool notifies() const { return !isDropList() && (style_ & LBS_NOTIFY); }
+    // The highlighted item: the selection, or the item under the stylus in a drop list.
+    int highlighted() const { return isDropList() ? hot_ : model().selection(); }
+
+    ListModel& model() { return *model_; }
+    const ListModel& model() const { return *model_; }
+
+    // Geometry
+    RECT clientRect() const;
+    RECT contentRect() const;
+    int visibleRows() const;
+    int itemAt(POINT pt, bool clampToView) const;
+    RECT itemRect(int index) const;
+
+    // Keeping the view in step
+    void measure();
+    void applyIntegralHeight();
+    void syncScrollBar();
+    void invalidate();
+    void scrollTo(int top);
+    void ensureVisible(int index);
+    // Selects on behalf of the user: highlights (and for a LISTBOX selects) `index` and shows it.
+    bool userSelect(int index);
+
+    // Messages
+    void paint();
+    void onButtonDown(POINT pt, bool doubleClick);
+    void onMouseMove(POINT pt, bool buttonHeld);
+    void onButtonUp(POINT pt);
+    void onTimer();
+    void onCaptureLost(HWND newCapture);
+    void onKeyDown(UINT vk);
+    void onChar(char16_t ch);
+    void onVScroll(int code, int thumbPos);
+    void endTracking();
+    LRESULT listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+
+    enum class Track { None, Items, Bar };
+
+    HWND hwnd_;
+    DWORD style_;
+    HWND combo_ = nullptr;
+    ListModel ownModel_;
+    ListModel* model_;
+    ScrollBar bar_;
+    HFONT font_ = nullptr;
+    int itemHeight_ = 14;
+    bool redraw_ = true;
+    bool focused_ = false;
+    Track track_ = Track::None;
+    POINT lastPt_{0, 0};
+    int selAtPress_ = -1;
+    int hot_ = -1;
+    bool pressedInList_ = false;
+};
+
+// Window procedures of the two classes.
+LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK comboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace ce::controls
