@@ -1,5 +1,7 @@
 #include "commctrl_util.h"
 
+#include <algorithm>
+
 namespace ce::controls {
 
 void notifyCommand(HWND control, WORD code) {
@@ -19,6 +21,24 @@ void frameSolid(HDC hdc, const RECT& r, COLORREF colour) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     GdiObject brush(CreateSolidBrush(colour));
     FrameRect(hdc, &r, static_cast<HBRUSH>(brush.get()));
+}
+
+void drawArrowGlyph(HDC hdc, const RECT& box, ArrowDir dir, COLORREF colour) {
+    const bool vertical = dir == ArrowDir::Up || dir == ArrowDir::Down;
+    const int along = vertical ? box.bottom - box.top : box.right - box.left;
+    const int across = vertical ? box.right - box.left : box.bottom - box.top;
+    const int rows = std::min(4, std::max(1, (std::min(along, across) - 4) / 2));
+    const int centre = vertical ? (box.left + box.right - 1) / 2 : (box.top + box.bottom - 1) / 2;
+    const int start = (vertical ? box.top : box.left) + (along - rows) / 2;
+    GdiObject brush(CreateSolidBrush(colour));
+    for (int i = 0; i < rows; ++i) {
+        // Row i of the tip-first triangle is 2i+1 pixels wide.
+        const bool tipFirst = dir == ArrowDir::Up || dir == ArrowDir::Left;
+        const int half = tipFirst ? i : rows - 1 - i;
+        const RECT r = vertical ? RECT{centre - half, start + i, centre + half + 1, start + i + 1}
+                                : RECT{start + i, centre - half, start + i + 1, centre + half + 1};
+        FillRect(hdc, &r, static_cast<HBRUSH>(brush.get()));
+    }
 }
 
 int lineHeight(HDC hdc, HFONT font) {

@@ -37,6 +37,9 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 
 void fillSolid(HDC hdc, const RECT& r, COLORREF colour);
 void frameSolid(HDC hdc, const RECT& r, COLORREF colour);
+// A small solid triangle pointing `dir`, centred in `box` (scroll arrows, drop buttons, calendar arrows).
+enum class ArrowDir { Up, Down, Left, Right };
+void drawArrowGlyph(HDC hdc, const RECT& box, ArrowDir dir, COLORREF colour);
 // Height of a text line in `font` (the DC's font when null).
 int lineHeight(HDC hdc, HFONT font);
 

@@ -397,6 +397,11 @@ LRESULT ListBoxWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kComboListHot:
         return hot_;
+    case kComboListRefresh:
+        if (!model().valid(hot_)) hot_ = model().selection();
+        syncScrollBar();
+        invalidate();
+        return 0;
     default: {
         bool handled = false;
         const LRESULT r = listMessage(msg, wParam, lParam, handled);

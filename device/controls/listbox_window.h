@@ -13,6 +13,7 @@ inline constexpr char16_t kComboListClass[] = u"ComboLBox";
 constexpr UINT kComboListChosen = WM_USER + 0x140;   // list -> combo: wParam the item the user chose
 constexpr UINT kComboListCancel = WM_USER + 0x141;   // list -> combo: the user tapped outside or input left it
 constexpr UINT kComboListHot = WM_USER + 0x142;      // combo -> list: the highlighted item
+constexpr UINT kComboListRefresh = WM_USER + 0x143;  // combo -> list: the items changed under it
 
 // lpCreateParams of a drop list.
 struct ComboListParams {

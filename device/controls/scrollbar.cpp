@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "commctrl_util.h"
+
 namespace ce::controls {
 
 namespace {
 
-constexpr COLORREF kFace = RGB(192, 192, 192);
 constexpr COLORREF kTrack = RGB(224, 224, 224);
 constexpr COLORREF kTrackHeld = RGB(96, 96, 96);
 constexpr COLORREF kGlyph = RGB(0, 0, 0);
@@ -17,27 +18,7 @@ bool inside(const RECT& r, POINT pt) {
     return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
 }
 
-void fill(HDC hdc, const RECT& r, COLORREF colour) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(hdc, &r, brush);
-    DeleteObject(brush);
-}
-
-// A small solid triangle pointing up or down, centred in `box`.
-void drawArrowGlyph(HDC hdc, const RECT& box, bool up, COLORREF colour) {
-    const int h = box.bottom - box.top;
-    const int rows = std::min(4, std::max(1, (h - 4) / 2));
-    const int cx = (box.left + box.right - 1) / 2;
-    const int top = box.top + (h - rows) / 2;
-    HBRUSH brush = CreateSolidBrush(colour);
-    for (int i = 0; i < rows; ++i) {
-        const int half = up ? i : rows - 1 - i;
-        RECT row{cx - half, top + i, cx + half + 1, top + i + 1};
-        FillRect(hdc, &row, brush);
-    }
-    DeleteObject(brush);
-}
+void fill(HDC hdc, const RECT& r, COLORREF colour) { fillSolid(hdc, r, colour); }
 
 void drawButton(HDC hdc, RECT r, bool pressed) {
     fill(hdc, r, kFace);
@@ -135,9 +116,9 @@ void ScrollBar::paint(HDC hdc, const RECT& client) const {
     const bool live = enabled();
     const COLORREF glyph = live ? kGlyph : kGlyphDisabled;
     drawButton(hdc, l.up, held_ == Part::LineUp && pressedInside_);
-    drawArrowGlyph(hdc, l.up, true, glyph);
+    drawArrowGlyph(hdc, l.up, ArrowDir::Up, glyph);
     drawButton(hdc, l.down, held_ == Part::LineDown && pressedInside_);
-    drawArrowGlyph(hdc, l.down, false, glyph);
+    drawArrowGlyph(hdc, l.down, ArrowDir::Down, glyph);
     fill(hdc, l.track, kTrack);
     if (!l.hasThumb) return;
     if (held_ == Part::PageUp && pressedInside_)
