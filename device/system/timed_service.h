@@ -1,0 +1,35 @@
+// The resident timed-start service of a device: one per device root, it starts each program of the
+// timed-start table with the command line "AppRunAtTime" when the device clock reaches its moment.
+//
+// Files in <root>/run/: timed.sock (requests, one line each: "clock-changed", "schedule-changed",
+// "ping", "stop"), timed.lock (held while a service runs), timed.pid, timed.log (what it started).
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "system/device_root.h"
+
+namespace ce::timed {
+
+// argv[1] of a device program re-executed as the service; argv[2] is the device root.
+inline constexpr const char* kServiceFlag = "--ce-timed-service";
+
+// Pokes the service with `line` if it runs; starts nothing.
+void notifyService(const DeviceRoot& root, const char* line);
+// Starts the service as a daemon if none answers, and waits until it answers.
+bool ensureService(const DeviceRoot& root, std::string& error);
+bool serviceRunning(const DeviceRoot& root);
+// Ends the service (asks it, then signals it) and waits up to `timeoutMs`; true when none runs afterwards.
+bool stopService(const DeviceRoot& root, int timeoutMs);
+
+// The service itself, run by `cedevice service` and by a device program started with kServiceFlag.
+// Returns the exit code; returns 0 at once when another service already runs for the root.
+int runService(const std::filesystem::path& root);
+
+// Login start for the user: a systemd user unit (enabled) and an XDG autostart entry running
+// `cedeviceExe --root ROOT service`. `report` lists what was written or removed.
+bool installService(const DeviceRoot& root, const std::filesystem::path& cedeviceExe, std::string& report,
+                    std::string& error);
+bool uninstallService(std::string& report, std::string& error);
+
+}  // namespace ce::timed
