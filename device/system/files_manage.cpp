@@ -116,7 +116,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
-    auto host = mapNewName(path);
+    auto host = mapPath(path, false);
     if (!host) return FALSE;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*host, ec)) || isRoot(*host)) return fail(ERROR_ALREADY_EXISTS);

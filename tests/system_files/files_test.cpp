@@ -1,0 +1,407 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "device_fixture.h"
+#include "common/utf.h"
+#include "windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public DeviceTest {
+protected:
+    HANDLE open(const char16_t* path, DWORD access, DWORD share, DWORD disposition) {
+        return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+};
+
+// Runs `child` in a forked process and returns its exit code.
+template <typename Fn>
+int inChild(Fn child) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(child());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST_F(Files, PathsThatLeaveTheDeviceFailLikeMissingFiles) {
+    fs::path outside = tmp.dir() / "outside";
+    fs::create_directories(outside);
+    hostWrite(outside / "secret.txt", "secret");
+    hostWrite(tmp.root().dir() / "secret.txt", "secret");
+    fs::create_directory_symlink(outside, fs() / "out");
+    fs::create_symlink(outside / "secret.txt", fs() / "My Documents" / "link.txt");
+    fs::create_directory_symlink(fs() / "Windows", fs() / "win");   // a link that stays inside is fine
+    hostWrite(fs() / "Windows" / "inside.txt", "inside");
+
+    const char16_t* escapes[] = {
+        u"..\\secret.txt",
+        u"\\..\\secret.txt",
+        u"\\My Documents\\..\\..\\secret.txt",
+        u"/../secret.txt",
+        u"\\.\\Windows\\inside.txt",
+        u"C:\\Windows\\inside.txt",
+        u"\\out\\secret.txt",
+        u"\\OUT\\secret.txt",
+        u"\\My Documents\\link.txt",
+        u"",
+    };
+    for (const char16_t* path : escapes) {
+        SCOPED_TRACE(std::string(path, path + std::char_traits<char16_t>::length(path)));
+        SetLastError(0);
+        HANDLE h = open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        DWORD error = GetLastError();
+        EXPECT_TRUE(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) << error;
+        EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(DeleteFileW(path));
+        // Nor can anything be created through them.
+        EXPECT_EQ(open(path, GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    }
+    EXPECT_EQ(hostRead(outside / "secret.txt"), "secret");
+    EXPECT_EQ(hostRead(tmp.root().dir() / "secret.txt"), "secret");
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+
+    // An absolute host path is just a device path: it names nothing outside.
+    std::u16string hostAbsolute = ce::toUtf16((outside / "secret.txt").string());
+    EXPECT_EQ(open(hostAbsolute.c_str(), GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+
+    HANDLE inside = open(u"\\win\\INSIDE.TXT", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(inside, INVALID_HANDLE_VALUE);
+    CloseHandle(inside);
+}
+
+TEST_F(Files, NamesAreFoundWhateverTheirCase) {
+    hostWrite(fs() / "My Documents" / "Note.TXT", "note");
+    HANDLE h = open(u"\\my documents\\NOTE.txt", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buf[8] = {};
+    DWORD done = 0;
+    EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &done, nullptr));
+    EXPECT_EQ(std::string(buf, done), "note");
+    CloseHandle(h);
+
+    // Creating under another spelling reuses the existing file; "/" separates too.
+    h = open(u"MY DOCUMENTS/note.txt", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(h);
+    int count = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(fs() / "My Documents")) ++count;
+    EXPECT_EQ(count, 1);
+
+    // Two host names differing only in case: the exact spelling wins.
+    hostWrite(fs() / "Temp" / "a.txt", "lower");
+    hostWrite(fs() / "Temp" / "A.TXT", "upper");
+    h = open(u"\\Temp\\A.TXT", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &done, nullptr));
+    EXPECT_EQ(std::string(buf, done), "upper");
+    CloseHandle(h);
+}
+
+TEST_F(Files, DispositionsAndTheirErrors) {
+    hostWrite(fs() / "exists.dat", "0123456789");
+    const struct {
+        const char16_t* path;
+        DWORD disposition;
+        bool opens;
+        DWORD error;
+        std::string contentAfter;
+    } cases[] = {
+        {u"\\exists.dat", CREATE_NEW, false, ERROR_FILE_EXISTS, "0123456789"},
+        {u"\\exists.dat", OPEN_EXISTING, true, ERROR_SUCCESS, "0123456789"},
+        {u"\\exists.dat", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "0123456789"},
+        {u"\\exists.dat", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+        {u"\\new1.dat", CREATE_NEW, true, ERROR_SUCCESS, ""},
+        {u"\\new2.dat", CREATE_ALWAYS, true, ERROR_SUCCESS, ""},
+        {u"\\new3.dat", OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
+        {u"\\missing.dat", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, "<missing>"},
+        {u"\\missing.dat", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, "<missing>"},
+        {u"\\No Folder\\x.dat", CREATE_ALWAYS, false, ERROR_PATH_NOT_FOUND, "<missing>"},
+        {u"\\Windows", OPEN_EXISTING, false, ERROR_ACCESS_DENIED, "<missing>"},
+    };
+    for (const auto& c : cases) {
+        std::string name(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        SCOPED_TRACE(name + " disposition " + std::to_string(c.disposition));
+        if (c.contentAfter == "0123456789" || c.disposition == CREATE_ALWAYS) hostWrite(fs() / "exists.dat", "0123456789");
+        SetLastError(12345);
+        HANDLE h = open(c.path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+        EXPECT_EQ(GetLastError(), c.error);
+        if (h != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(CloseHandle(h));
+        }
+        std::string hostName = name.substr(name.find_last_of('\\') + 1);
+        if (name.find("Folder") == std::string::npos && hostName != "Windows") {
+            EXPECT_EQ(hostRead(fs() / hostName), c.contentAfter);
+        }
+    }
+    hostWrite(fs() / "exists.dat", "0123456789");
+    HANDLE h = open(u"\\exists.dat", GENERIC_WRITE, 0, TRUNCATE_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_EQ(hostRead(fs() / "exists.dat"), "");
+    EXPECT_EQ(open(u"\\exists.dat", GENERIC_READ, 0, TRUNCATE_EXISTING), INVALID_HANDLE_VALUE) << "needs write access";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(Files, ShareModeZeroKeepsEveryOtherOpenOut) {
+    hostWrite(fs() / "data.dat", "keep me");
+    const struct {
+        DWORD first, second;
+        bool secondOpens;
+    } cases[] = {
+        {0, 0, false},
+        {0, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {FILE_SHARE_READ, 0, false},
+        {FILE_SHARE_READ | FILE_SHARE_WRITE, 0, false},
+        {FILE_SHARE_READ, FILE_SHARE_READ, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("share " + std::to_string(c.first) + " then " + std::to_string(c.second));
+        HANDLE a = open(u"\\data.dat", GENERIC_READ | GENERIC_WRITE, c.first, OPEN_EXISTING);
+        ASSERT_NE(a, INVALID_HANDLE_VALUE);
+        HANDLE b = open(u"\\DATA.DAT", GENERIC_READ, c.second, OPEN_EXISTING);
+        EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens);
+        if (b == INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        } else {
+            CloseHandle(b);
+        }
+        // A refused CREATE_ALWAYS must not have emptied the file that is held.
+        if (!c.secondOpens) {
+            EXPECT_EQ(open(u"\\data.dat", GENERIC_WRITE, c.second, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+            EXPECT_EQ(hostRead(fs() / "data.dat"), "keep me");
+            EXPECT_FALSE(DeleteFileW(u"\\data.dat"));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        }
+        ASSERT_TRUE(CloseHandle(a));
+    }
+    // Once closed, anybody may open it again.
+    HANDLE again = open(u"\\data.dat", GENERIC_READ, 0, OPEN_EXISTING);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+}
+
+TEST_F(Files, ShareModeZeroHoldsAgainstAnotherProcess) {
+    hostWrite(fs() / "data.dat", "x");
+    HANDLE held = open(u"\\data.dat", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto tryOpen = [this]() {
+        HANDLE h = open(u"\\data.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        if (h != INVALID_HANDLE_VALUE) return 0;
+        return GetLastError() == ERROR_SHARING_VIOLATION ? 1 : 2;
+    };
+    EXPECT_EQ(inChild(tryOpen), 1);
+    CloseHandle(held);
+    EXPECT_EQ(inChild(tryOpen), 0);
+    // And the other way round: the child holds it while the parent tries.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        HANDLE h = open(u"\\data.dat", GENERIC_READ, 0, OPEN_EXISTING);
+        char c = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
+        (void)!write(toParent[1], &c, 1);
+        (void)!read(toChild[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_EQ(open(u"\\data.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    (void)!write(toChild[1], &c, 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    HANDLE h = open(u"\\data.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "the child's exit released the file";
+    CloseHandle(h);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+}
+
+TEST_F(Files, ReadAndWriteCountTheBytesDone) {
+    HANDLE h = open(u"\\My Documents\\rw.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 99;
+    ASSERT_TRUE(WriteFile(h, "0123456789", 10, &done, nullptr));
+    EXPECT_EQ(done, 10u);
+    EXPECT_EQ(SetFilePointer(h, 6, nullptr, FILE_BEGIN), 6u);
+    char buf[16] = {};
+    EXPECT_TRUE(ReadFile(h, buf, 10, &done, nullptr)) << "a short read at the end still succeeds";
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_TRUE(ReadFile(h, buf, 10, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+
+    EXPECT_EQ(SetFilePointer(h, -3, nullptr, FILE_END), 7u);
+    EXPECT_EQ(SetFilePointer(h, -2, nullptr, FILE_CURRENT), 5u);
+    EXPECT_EQ(SetFilePointer(h, -6, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 5u) << "a failed seek leaves the position";
+    ASSERT_TRUE(SetEndOfFile(h));
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(h, &high), 5u);
+    EXPECT_EQ(high, 0u);
+
+    // Past 4 GiB the high part carries the rest.
+    LONG moveHigh = 1;
+    EXPECT_EQ(SetFilePointer(h, 16, &moveHigh, FILE_BEGIN), 16u);
+    EXPECT_EQ(moveHigh, 1);
+    moveHigh = 0;
+    EXPECT_EQ(SetFilePointer(h, 0, &moveHigh, FILE_CURRENT), 16u);
+    EXPECT_EQ(moveHigh, 1);
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(hostRead(fs() / "My Documents" / "rw.dat"), "01234");
+
+    // A closed handle is gone.
+    EXPECT_FALSE(ReadFile(h, buf, 1, &done, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(CloseHandle(h));
+}
+
+TEST_F(Files, AccessIsEnforcedPerHandle) {
+    hostWrite(fs() / "ro.dat", "abc");
+    HANDLE reader = open(u"\\ro.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    DWORD done = 5;
+    EXPECT_FALSE(WriteFile(reader, "x", 1, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(SetEndOfFile(reader));
+    HANDLE writer = open(u"\\ro.dat", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    char c;
+    EXPECT_FALSE(ReadFile(writer, &c, 1, &done, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(reader);
+    CloseHandle(writer);
+    EXPECT_EQ(hostRead(fs() / "ro.dat"), "abc");
+}
+
+TEST_F(Files, AFailedWriteReportsWhatWasWritten) {
+    // The host's file size limit stands in for a full disk.
+    int code = inChild([this]() {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HANDLE h = open(u"\\big.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE) return 10;
+        std::string data(300, 'z');
+        DWORD done = 0;
+        BOOL ok = WriteFile(h, data.data(), 300, &done, nullptr);
+        if (ok) return 11;
+        if (done != 100) return 12;
+        if (GetLastError() != ERROR_DISK_FULL) return 13;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(hostRead(fs() / "big.dat").size(), 100u);
+}
+
+TEST_F(Files, FindListsMatchingEntriesWithTheirDetails) {
+    hostWrite(fs() / "My Documents" / "a.wav", "12345");
+    hostWrite(fs() / "My Documents" / "B.WAV", "1");
+    hostWrite(fs() / "My Documents" / "c.txt", "");
+    hostWrite(fs() / "My Documents" / "noext", "");
+    fs::create_directory(fs() / "My Documents" / "Sub.wav");
+    const struct {
+        const char16_t* pattern;
+        std::set<std::u16string> names;
+    } cases[] = {
+        {u"\\My Documents\\*.wav", {u"a.wav", u"B.WAV", u"Sub.wav"}},
+        {u"\\my documents\\*.WAV", {u"a.wav", u"B.WAV", u"Sub.wav"}},
+        {u"\\My Documents\\*", {u"a.wav", u"B.WAV", u"c.txt", u"noext", u"Sub.wav"}},
+        {u"\\My Documents\\*.*", {u"a.wav", u"B.WAV", u"c.txt", u"noext", u"Sub.wav"}},
+        {u"\\My Documents\\?.*", {u"a.wav", u"B.WAV", u"c.txt"}},
+        {u"\\My Documents\\b.wav", {u"B.WAV"}},
+        {u"\\My Documents\\*t", {u"c.txt", u"noext"}},
+    };
+    for (const auto& c : cases) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(c.pattern, &data);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        std::set<std::u16string> seen;
+        do {
+            std::u16string name(data.cFileName);
+            EXPECT_TRUE(seen.insert(name).second);
+            if (name == u"a.wav") {
+                EXPECT_EQ(data.nFileSizeLow, 5u);
+                EXPECT_FALSE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+                SYSTEMTIME written, now;
+                ASSERT_TRUE(FileTimeToSystemTime(&data.ftLastWriteTime, &written));
+                GetLocalTime(&now);
+                EXPECT_EQ(written.wYear, now.wYear);
+                EXPECT_EQ(written.wDay, now.wDay);
+            }
+            if (name == u"Sub.wav") {
+                EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+            }
+        } while (FindNextFileW(find, &data));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(find));
+        EXPECT_EQ(seen, c.names);
+    }
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(u"\\My Documents\\*.mp3", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"\\Nowhere\\*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // The root lists the standard folders and never "." or "..".
+    HANDLE find = FindFirstFileW(u"\\*", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::set<std::u16string> root;
+    do root.insert(data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(root, (std::set<std::u16string>{u"My Documents", u"Program Files", u"Temp", u"Windows"}));
+}
+
+TEST_F(Files, ManagingFilesAndFolders) {
+    EXPECT_TRUE(CreateDirectoryW(u"\\Program Files\\Zorpa", nullptr));
+    EXPECT_FALSE(CreateDirectoryW(u"\\program files\\ZORPA", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryW(u"\\No\\Such", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesW(u"\\PROGRAM FILES\\zorpa"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesW(u"\\"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+    hostWrite(fs() / "Program Files" / "Zorpa" / "zorpa.wav", "RIFF");
+    EXPECT_TRUE(CopyFileW(u"\\Program Files\\Zorpa\\zorpa.wav", u"\\My Documents\\copy.wav", TRUE));
+    EXPECT_FALSE(CopyFileW(u"\\Program Files\\Zorpa\\zorpa.wav", u"\\My Documents\\COPY.wav", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    hostWrite(fs() / "My Documents" / "copy.wav", "longer old content");
+    EXPECT_TRUE(CopyFileW(u"\\Program Files\\Zorpa\\zorpa.wav", u"\\My Documents\\COPY.wav", FALSE));
+    EXPECT_EQ(hostRead(fs() / "My Documents" / "copy.wav"), "RIFF");
+
+    EXPECT_FALSE(MoveFileW(u"\\My Documents\\copy.wav", u"\\Program Files\\Zorpa\\zorpa.wav"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileW(u"\\My Documents\\copy.wav", u"\\Temp\\moved.wav"));
+    EXPECT_TRUE(MoveFileW(u"\\temp\\MOVED.WAV", u"\\Temp\\Moved.Wav")) << "renaming to another case";
+    EXPECT_TRUE(fs::exists(fs() / "Temp" / "Moved.Wav"));
+    EXPECT_FALSE(fs::exists(fs() / "Temp" / "moved.wav"));
+    EXPECT_FALSE(MoveFileW(u"\\Program Files", u"\\Program Files\\Zorpa\\inner"));
+
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Program Files\\Zorpa"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_FALSE(DeleteFileW(u"\\Program Files\\Zorpa"));
+    EXPECT_TRUE(DeleteFileW(u"\\program files\\zorpa\\ZORPA.WAV"));
+    EXPECT_FALSE(DeleteFileW(u"\\Program Files\\Zorpa\\zorpa.wav"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Temp\\Moved.wav"));
+    EXPECT_TRUE(RemoveDirectoryW(u"\\Program Files\\Zorpa"));
+    EXPECT_FALSE(RemoveDirectoryW(u"\\"));
+    EXPECT_EQ(GetFileAttributesW(u"\\Program Files\\Zorpa"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
