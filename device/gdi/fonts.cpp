@@ -1,0 +1,292 @@
+// Font resolution (fontconfig), rendering (FreeType, monochrome, hinted) and the face and glyph caches.
+#include "gdi/fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "gdi/objects.h"
+#include "gdi/window_dc.h"
+
+namespace ce::gdi {
+
+namespace {
+
+// Handheld faces map onto metric-compatible free faces.
+std::string familyFor(const std::u16string& face) {
+    std::string ascii;
+    for (char16_t c : face) ascii.push_back(c < 0x80 ? static_cast<char>(std::tolower(c)) : '?');
+    if (ascii.empty() || ascii == "arial" || ascii == "ms sans serif" || ascii == "tahoma" || ascii == "system" ||
+        ascii == "helvetica" || ascii == "ms shell dlg")
+        return "Liberation Sans";
+    if (ascii == "times new roman" || ascii == "times") return "Liberation Serif";
+    if (ascii == "courier new" || ascii == "courier") return "Liberation Mono";
+    std::string utf8;
+    for (char16_t c : face) {
+        if (c < 0x80) {
+            utf8.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+struct FaceFile {
+    std::string path;
+    int index = 0;
+    bool bold = false;    // the file itself is bold
+    bool italic = false;
+};
+
+class FontSystem {
+public:
+    static FontSystem& get() {
+        static FontSystem sys;
+        return sys;
+    }
+    FT_Library library() const { return lib_; }
+
+    FaceFile match(const std::string& family, int weight, bool italic) {
+        auto key = std::make_tuple(family, weight, italic);
+        if (auto it = matches_.find(key); it != matches_.end()) return it->second;
+        FaceFile f = query(family, weight, italic);
+        if (f.path.empty() && family != "Liberation Sans") f = query("Liberation Sans", weight, italic);
+        if (f.path.empty()) f = query("DejaVu Sans", weight, italic);
+        matches_[key] = f;
+        return f;
+    }
+
+    FontInstance& instance(const LOGFONTW& lf);
+
+    ~FontSystem() {
+        cache_.clear();
+        if (lib_) FT_Done_FreeType(lib_);
+        if (config_) FcConfigDestroy(config_);
+    }
+
+private:
+    FontSystem() {
+        if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
+        config_ = FcInitLoadConfigAndFonts();
+    }
+
+    FaceFile query(const std::string& family, int weight, bool italic) {
+        FaceFile out;
+        if (!config_) return out;
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config_, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(config_, pat, &result);
+        if (found) {
+            FcChar8* file = nullptr;
+            int index = 0, w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+                out.path = reinterpret_cast<const char*>(file);
+                FcPatternGetInteger(found, FC_INDEX, 0, &index);
+                FcPatternGetInteger(found, FC_WEIGHT, 0, &w);
+                FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+                out.index = index;
+                out.bold = w >= FC_WEIGHT_DEMIBOLD;
+                out.italic = slant != FC_SLANT_ROMAN;
+            }
+            FcPatternDestroy(found);
+        }
+        FcPatternDestroy(pat);
+        return out;
+    }
+
+    FT_Library lib_ = nullptr;
+    FcConfig* config_ = nullptr;
+    std::map<std::tuple<std::string, int, bool>, FaceFile> matches_;
+    std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::unique_ptr<FontInstance>> cache_;
+    std::unique_ptr<FontInstance> fallback_;
+};
+
+// Cell height of fonts without a size, and of the default font: 13 pixels (8 points on the handheld).
+constexpr int kDefaultCell = 13;
+
+}  // namespace
+
+FontInstance::~FontInstance() {
+    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+std::unique_ptr<FontInstance> FontInstance::open(const std::string& file, int index, double size, bool cell,
+                                                 int weight, bool italic, bool underline, bool strikeOut) {
+    FT_Library lib = FontSystem::get().library();
+    if (!lib || file.empty()) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, file.c_str(), index, &face) != 0 || !face) return nullptr;
+    std::unique_ptr<FontInstance> f(new FontInstance());
+    f->face_ = face;
+    f->file_ = file;
+    double upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    double winAscent = face->ascender, winDescent = -face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->usWinAscent > 0) {
+        winAscent = os2->usWinAscent;
+        winDescent = os2->usWinDescent;
+    }
+    if (winAscent + winDescent <= 0) winAscent = upem, winDescent = 0;
+    double em = cell ? size * upem / (winAscent + winDescent) : size;
+    em = std::clamp(em, 1.0, 1000.0);
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0) return nullptr;
+    f->emboldenSynthetic_ = weight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+
+    double scale = em / upem;
+    TEXTMETRICW& tm = f->tm_;
+    tm.tmAscent = static_cast<LONG>(std::lround(winAscent * scale));
+    tm.tmDescent = static_cast<LONG>(std::lround(winDescent * scale));
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - static_cast<LONG>(std::lround(em)));
+    tm.tmExternalLeading = 0;
+    if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA)))
+        tm.tmExternalLeading = std::max<LONG>(
+            0, static_cast<LONG>(std::lround((hhea->Line_Gap - ((winAscent + winDescent) -
+                                                                  (hhea->Ascender - hhea->Descender))) * scale)));
+    tm.tmWeight = weight > 0 ? weight : FW_NORMAL;
+    tm.tmOverhang = 0;
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFFFC;
+    tm.tmDefaultChar = 0x1F;
+    tm.tmBreakChar = 0x20;
+    tm.tmItalic = italic ? 1 : 0;
+    tm.tmUnderlined = underline ? 1 : 0;
+    tm.tmStruckOut = strikeOut ? 1 : 0;
+    tm.tmPitchAndFamily = VARIABLE_PITCH | 0x04 /* TMPF_TRUETYPE */ | FF_SWISS;
+    tm.tmCharSet = ANSI_CHARSET;
+    // Average width as dialog units measure it: the mean advance of the 52 Latin letters, rounded.
+    int sum = 0, maxAdvance = 0;
+    for (char c = 'a'; c <= 'z'; ++c) sum += f->advance(static_cast<char32_t>(c));
+    for (char c = 'A'; c <= 'Z'; ++c) sum += f->advance(static_cast<char32_t>(c));
+    for (char32_t c = 0x20; c < 0x7F; ++c) maxAdvance = std::max(maxAdvance, f->advance(c));
+    tm.tmAveCharWidth = (sum / 26 + 1) / 2;
+    tm.tmMaxCharWidth = maxAdvance;
+    f->underlinePos_ = tm.tmAscent + 1;
+    return f;
+}
+
+std::unique_ptr<FontInstance> FontInstance::placeholder() {
+    std::unique_ptr<FontInstance> f(new FontInstance());
+    f->tm_.tmHeight = kDefaultCell;
+    f->tm_.tmAscent = 11;
+    f->tm_.tmDescent = 2;
+    f->tm_.tmAveCharWidth = 6;
+    f->tm_.tmMaxCharWidth = 6;
+    f->tm_.tmWeight = FW_NORMAL;
+    return f;
+}
+
+const Glyph& FontInstance::glyph(char32_t c) {
+    if (c < 128) {
+        if (!asciiReady_[c]) {
+            asciiCache_[c] = render(c);
+            asciiReady_[c] = true;
+        }
+        return asciiCache_[c];
+    }
+    auto it = glyphs_.find(c);
+    if (it == glyphs_.end()) it = glyphs_.emplace(c, render(c)).first;
+    return it->second;
+}
+
+Glyph FontInstance::render(char32_t c) {
+    Glyph g;
+    auto face = static_cast<FT_Face>(face_);
+    if (!face) return g;
+    FT_UInt index = FT_Get_Char_Index(face, c);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    if (emboldenSynthetic_) FT_GlyphSlot_Embolden(slot);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.width == 0 || bm.rows == 0) return g;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.ink.assign(static_cast<size_t>(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y) {
+        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        for (int x = 0; x < g.width; ++x)
+            g.ink[static_cast<size_t>(y) * g.width + x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    return g;
+}
+
+FontInstance& FontSystem::instance(const LOGFONTW& lf) {
+    std::u16string faceName;
+    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) faceName.push_back(lf.lfFaceName[i]);
+    std::string family = familyFor(faceName);
+    int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 1, 1000);
+    bool italic = lf.lfItalic != 0;
+    // Heights beyond any screen are clamped rather than refused, as the handheld does.
+    int height = std::clamp<int>(lf.lfHeight == INT32_MIN ? -1000 : lf.lfHeight, -1000, 1000);
+    auto key = std::make_tuple(family, height, weight, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0);
+    if (auto it = cache_.find(key); it != cache_.end() && it->second) return *it->second;
+    FaceFile file = match(family, weight, italic);
+    bool cell = height >= 0;
+    double size = height == 0 ? kDefaultCell : std::abs(height);
+    auto inst = FontInstance::open(file.path, file.index, size, cell, weight, italic, lf.lfUnderline != 0,
+                                   lf.lfStrikeOut != 0);
+    if (!inst) {
+        if (!fallback_) {
+            FaceFile def = match("Liberation Sans", FW_NORMAL, false);
+            fallback_ = FontInstance::open(def.path, def.index, kDefaultCell, true, FW_NORMAL, false, false, false);
+        }
+        if (!fallback_) {
+            // No usable face on this machine at all: a font that draws nothing but keeps metrics sane.
+            fallback_ = FontInstance::placeholder();
+        }
+        return *fallback_;
+    }
+    FontInstance& ref = *inst;
+    cache_[key] = std::move(inst);
+    return ref;
+}
+
+LOGFONTW defaultLogFont() {
+    LOGFONTW lf{};
+    lf.lfHeight = kDefaultCell;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    const char16_t name[] = u"Tahoma";
+    std::memcpy(lf.lfFaceName, name, sizeof(name));
+    return lf;
+}
+
+FontInstance& fontInstance(HFONT font) {
+    FontObject* f = findFont(font);
+    if (!f) f = findFont(defaultFont());
+    return FontSystem::get().instance(f->log);
+}
+
+HFONT defaultFont() { return static_cast<HFONT>(objects().stock(SYSTEM_FONT)); }
+
+SIZE dialogBaseUnits() {
+    const TEXTMETRICW& tm = fontInstance(defaultFont()).metrics();
+    return SIZE{tm.tmAveCharWidth, tm.tmHeight};
+}
+
+}  // namespace ce::gdi
