@@ -39,6 +39,7 @@
 #define ERROR_INVALID_DATA 13L
 #define ERROR_BADDB 1009L
 #define ERROR_BADKEY 1010L
+#define ERROR_KEY_DELETED 1018L
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

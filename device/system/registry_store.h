@@ -1,0 +1,59 @@
+// The registry's contents and their text form (registry.txt):
+//   [HKEY_LOCAL_MACHINE\Software\Apps\X]
+//   "Name"=sz:"text"          REG_SZ holding the text and one terminator
+//   "Path"=expand_sz:"%x%"    REG_EXPAND_SZ, the same way
+//   "Count"=dword:0000002a    REG_DWORD of exactly four bytes
+//   "Blob"=hex:01,02          REG_BINARY
+//   @=hex(7):61,00,00,00      any other type or shape, byte for byte ("@" is the unnamed value)
+// Strings escape \\ \" \n \r \t and \uXXXX; lines starting with '#' or ';' are comments.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wintypes.h"
+
+namespace ce::registry {
+
+struct Value {
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+};
+
+struct Key {
+    std::u16string path;   // full path as first written, e.g. HKEY_LOCAL_MACHINE\Software
+    std::vector<Value> values;
+
+    Value* findValue(std::u16string_view name);
+};
+
+// The root keys, in their canonical spelling.
+extern const char16_t* const kRootNames[4];   // HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS
+
+class Data {
+public:
+    Data();
+    Key* find(std::u16string_view path);
+    // Creates the key and every missing key on the way; `created` tells whether the key itself is new.
+    Key& create(std::u16string_view path, bool& created);
+    // Removes the key and everything below it; false when missing. Root keys cannot be removed.
+    bool remove(std::u16string_view path);
+    const std::map<std::u16string, Key>& keys() const { return keys_; }
+
+private:
+    std::map<std::u16string, Key> keys_;   // by case-folded path
+};
+
+// A key path split into names, with a leading "HKLM"/"HKEY_LOCAL_MACHINE"-style root turned canonical.
+// False for an unknown root, an empty name between separators or a name the file cannot hold.
+bool normalizePath(std::u16string_view path, std::u16string& out);
+bool validKeyName(std::u16string_view name);
+
+// Parses the file text; on damage, `error` names the line and what is wrong.
+bool parse(std::string_view text, Data& out, std::string& error);
+std::string serialize(const Data& data);
+
+}  // namespace ce::registry
