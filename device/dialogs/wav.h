@@ -1,0 +1,22 @@
+// 16-bit PCM audio and its RIFF/WAVE file form.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ce::dialogs {
+
+struct PcmAudio {
+    int rate = 22050;
+    int channels = 1;
+    std::vector<int16_t> samples;   // interleaved
+};
+
+// A canonical 44-byte header followed by the samples, little-endian.
+std::vector<uint8_t> encodeWav(const PcmAudio& audio);
+// Uncompressed PCM of 8 or 16 bits, 1 or 2 channels; unknown chunks are skipped. Nullopt for anything else
+// or a damaged file (the data is untrusted and never read past `size`).
+std::optional<PcmAudio> decodeWav(const uint8_t* data, size_t size);
+
+}  // namespace ce::dialogs
