@@ -1,0 +1,309 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "device_fixture.h"
+#include "common/utf.h"
+#include "system/registry.h"
+#include "windows.h"
+
+namespace {
+
+const char16_t* const kAppKey = u"Software\\Apps\\Velmont Zorpa!";
+
+class Registry : public DeviceTest {
+protected:
+    HKEY createApp(DWORD* disposition = nullptr) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static std::vector<BYTE> bytesOf(std::u16string_view s, size_t totalBytes) {
+        std::vector<BYTE> out(totalBytes, 0);
+        std::memcpy(out.data(), s.data(), std::min(totalBytes, s.size() * 2));
+        return out;
+    }
+};
+
+TEST_F(Registry, CreateReportsDispositionAndMakesIntermediateKeys) {
+    DWORD disposition = 0;
+    HKEY key = createApp(&disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    RegCloseKey(key);
+    key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\apps\\velmont zorpa!", 0, nullptr, 0, 0, nullptr, &key,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    RegCloseKey(key);
+    HKEY apps = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\APPS", 0, KEY_READ, &apps), ERROR_SUCCESS);
+    HKEY child = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(apps, u"Velmont Zorpa!", 0, KEY_READ, &child), ERROR_SUCCESS);
+    RegCloseKey(child);
+    EXPECT_EQ(RegOpenKeyExW(apps, u"Other", 0, KEY_READ, &child), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Apps", 0, KEY_READ, &child), ERROR_FILE_NOT_FOUND)
+        << "the roots are separate trees";
+    EXPECT_EQ(RegCloseKey(apps), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(apps), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyExW(apps, u"Velmont Zorpa!", 0, KEY_READ, &child), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, QueryFollowsTheSizeRules) {
+    HKEY key = createApp();
+    // As the program stores a path: the whole 520-byte buffer, garbage after the terminator included.
+    std::vector<BYTE> stored = bytesOf(u"\\Program Files\\Zorpa\\zorpa.wav", 520);
+    stored[200] = 0xAB;
+    ASSERT_EQ(RegSetValueExW(key, u"DefAlarmSnd", 0, REG_SZ, stored.data(), 520), ERROR_SUCCESS);
+    std::vector<BYTE> clean = bytesOf(u"\\Program Files\\Zorpa", 21 * 2);
+    ASSERT_EQ(RegSetValueExW(key, u"InstallDir", 0, REG_SZ, clean.data(), 42), ERROR_SUCCESS);
+    DWORD dword = 42;
+    ASSERT_EQ(RegSetValueExW(key, u"Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dword), 4), ERROR_SUCCESS);
+
+    const struct {
+        const char16_t* name;
+        DWORD type;
+        DWORD bytes;
+    } values[] = {{u"DefAlarmSnd", REG_SZ, 520}, {u"installdir", REG_SZ, 42}, {u"COUNT", REG_DWORD, 4}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.type);
+        DWORD type = 99, size = 0;
+        // No buffer: the size needed.
+        ASSERT_EQ(RegQueryValueExW(key, v.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+        EXPECT_EQ(size, v.bytes);
+        EXPECT_EQ(type, v.type);
+        // Too small: ERROR_MORE_DATA and the size needed, the buffer untouched.
+        std::vector<BYTE> buffer(600, 0xEE);
+        size = v.bytes - 1;
+        EXPECT_EQ(RegQueryValueExW(key, v.name, nullptr, &type, buffer.data(), &size), ERROR_MORE_DATA);
+        EXPECT_EQ(size, v.bytes);
+        // Large enough: the bytes as stored, and how many.
+        size = 600;
+        ASSERT_EQ(RegQueryValueExW(key, v.name, nullptr, &type, buffer.data(), &size), ERROR_SUCCESS);
+        EXPECT_EQ(size, v.bytes);
+        EXPECT_EQ(buffer[v.bytes], 0xEE) << "nothing written past the value";
+    }
+    std::vector<BYTE> back(520);
+    DWORD size = 520;
+    ASSERT_EQ(RegQueryValueExW(key, u"DefAlarmSnd", nullptr, nullptr, back.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(back, stored);
+    size = 4;
+    DWORD count = 0;
+    ASSERT_EQ(RegQueryValueExW(key, u"Count", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size), ERROR_SUCCESS);
+    EXPECT_EQ(count, 42u);
+    BYTE buf[4];
+    EXPECT_EQ(RegQueryValueExW(key, u"Count", nullptr, nullptr, buf, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, EveryTypeSurvivesTheFileByteForByte) {
+    HKEY key = createApp();
+    const struct {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    } values[] = {
+        {u"", REG_SZ, bytesOf(u"unnamed", 16)},
+        {u"Quote \"and\" \\slash", REG_SZ, bytesOf(u"line1\nline2\t\"q\" \\ \u00e9\u4e2d", 2 * 22)},
+        {u"Lone surrogate", REG_SZ, bytesOf(u"\xd800x", 6)},
+        {u"No terminator", REG_SZ, bytesOf(u"abc", 6)},
+        {u"Odd", REG_SZ, {0x41, 0x00, 0x42}},
+        {u"Empty", REG_SZ, {}},
+        {u"Expand", REG_EXPAND_SZ, bytesOf(u"%windir%\\x", 22)},
+        {u"Multi", REG_MULTI_SZ, bytesOf(std::u16string_view(u"a\0bc\0\0", 6), 12)},
+        {u"Dword", REG_DWORD, {0x2a, 0, 0, 0x80}},
+        {u"Short dword", REG_DWORD, {1, 2}},
+        {u"Binary", REG_BINARY, {0, 1, 0xff, 0x7f}},
+        {u"None", REG_NONE, {}},
+        {u"Odd type", 0x12345, {9}},
+    };
+    for (const auto& v : values)
+        ASSERT_EQ(RegSetValueExW(key, v.name, 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size())), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    // Another process reads them from the file alone.
+    pid_t pid = fork();
+    if (pid == 0) {
+        ce::Process::shutdown();
+        std::string error;
+        if (!ce::Process::init(tmp.root().dir(), "headless", error)) _exit(90);
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, KEY_READ, &k) != ERROR_SUCCESS) _exit(91);
+        int index = 0;
+        for (const auto& v : values) {
+            ++index;
+            std::vector<BYTE> back(64);
+            DWORD type = 0, size = 64;
+            if (RegQueryValueExW(k, v.name, nullptr, &type, back.data(), &size) != ERROR_SUCCESS) _exit(index);
+            back.resize(size);
+            if (type != v.type || back != v.data) _exit(index);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "value number " << WEXITSTATUS(status) << " came back different";
+
+    std::string text = *ce::readWholeFile(tmp.root().registryFile());
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Apps\\Velmont Zorpa!]"), std::string::npos) << text;
+    EXPECT_NE(text.find("@=sz:\"unnamed\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Dword\"=dword:8000002a"), std::string::npos) << text;
+    std::string error;
+    EXPECT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+}
+
+TEST_F(Registry, DeletingValuesAndKeys) {
+    HKEY key = createApp();
+    HKEY sub = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(key, u"Sub\\Deeper", 0, nullptr, 0, 0, nullptr, &sub, nullptr), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    BYTE one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"V", 0, REG_BINARY, &one, 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(key, u"Nothing"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(key, u"SUB"), ERROR_SUCCESS) << "the key goes with everything below it";
+    EXPECT_EQ(RegOpenKeyExW(key, u"Sub\\Deeper", 0, 0, &sub), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software"), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_BINARY, &one, 1), ERROR_KEY_DELETED) << "the open key was deleted";
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, DirectAccessByKeyPath) {
+    std::string error;
+    ASSERT_TRUE(ce::registry::setString(tmp.root(), u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"InstallDir",
+                                        u"\\Program Files\\Zorpa", error))
+        << error;
+    std::u16string text;
+    ASSERT_TRUE(ce::registry::getString(tmp.root(), u"HKEY_LOCAL_MACHINE\\software\\apps\\VELMONT ZORPA!",
+                                        u"installdir", text, error))
+        << error;
+    EXPECT_EQ(text, u"\\Program Files\\Zorpa");
+    // What the API wrote the same way, with garbage past the terminator, reads as the text before it.
+    HKEY key = createApp();
+    std::vector<BYTE> stored = bytesOf(u"\\x.wav", 520);
+    stored[100] = 'z';
+    ASSERT_EQ(RegSetValueExW(key, u"DefAlarmSnd", 0, REG_SZ, stored.data(), 520), ERROR_SUCCESS);
+    DWORD dword = 7;
+    ASSERT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dword), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_TRUE(ce::registry::getString(tmp.root(), u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"DefAlarmSnd", text, error));
+    EXPECT_EQ(text, u"\\x.wav");
+    const struct {
+        const char16_t* key;
+        const char16_t* value;
+    } failures[] = {{u"HKLM\\Software\\Nope", u"InstallDir"}, {u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"Nope"},
+                    {u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"N"}, {u"HKXX\\Software", u"InstallDir"},
+                    {u"HKLM\\\\Software", u"InstallDir"}};
+    for (const auto& f : failures) {
+        error.clear();
+        EXPECT_FALSE(ce::registry::getString(tmp.root(), f.key, f.value, text, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(Registry, DamagedFilesAreReportedNotFatal) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"[HKEY_LOCAL_MACHINE\\A]\n\"x\"=sz:\"unterminated\n", "line 2"},
+        {"\"x\"=dword:1\n", "line 1"},
+        {"# c\n[HKEY_NOWHERE\\A]\n", "line 2"},
+        {"[HKLM\\A]\n\"x\"=hex:0g\n", "line 2"},
+        {"[HKLM\\A]\n\"x\"=hex:01,\n", "line 2"},
+        {"[HKLM\\A]\n\"x\"=sz:\"\\q\"\n", "line 2"},
+        {"[HKLM\\A]\n\n\n\"x\"=dword:zz\n", "line 4"},
+        {"[HKLM\\A]\n\"x\"=float:1.0\n", "line 2"},
+        {"[HKLM\\A]\n\"x\"=sz:\"a\" trailing\n", "line 2"},
+        {"[HKLM\\A\n", "line 1"},
+        {"[HKLM\\A]\n\"x\"=hex(zz):01\n", "line 2"},
+        {"\xff\xfe\x00\x01binary junk", "line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc) << c.text;
+        std::string error;
+        EXPECT_FALSE(ce::registry::check(tmp.root(), error));
+        EXPECT_NE(error.find(c.line), std::string::npos) << error;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_BADDB);
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"B", 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_BADDB);
+        // A damaged file is left for the user to repair, not overwritten.
+        EXPECT_EQ(*ce::readWholeFile(tmp.root().registryFile()), c.text);
+    }
+    // Repaired, it works again.
+    std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc)
+        << "; fixed by hand\r\n[HKLM\\A]\r\n  \"x\" = dword:1\n";
+    std::string error;
+    EXPECT_FALSE(ce::registry::check(tmp.root(), error)) << "spaces around '=' are not the format";
+    std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc)
+        << "; fixed by hand\r\n[HKLM\\A]\r\n  \"x\"=dword:1  \n";
+    EXPECT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kWrites = 60;
+    HKEY key = createApp();
+    RegCloseKey(key);
+    auto writer = [this](const char16_t* prefix) {
+        ce::Process::shutdown();
+        std::string error;
+        if (!ce::Process::init(tmp.root().dir(), "headless", error)) return 90;
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return 91;
+        for (int i = 0; i < kWrites; ++i) {
+            std::u16string name = std::u16string(prefix) + ce::toUtf16(std::to_string(i));
+            DWORD v = static_cast<DWORD>(i);
+            if (RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != ERROR_SUCCESS) return 92;
+            // Every moment the file must parse.
+            std::string parseError;
+            if (!ce::registry::check(tmp.root(), parseError)) return 93;
+        }
+        RegCloseKey(k);
+        return 0;
+    };
+    pid_t a = fork();
+    if (a == 0) _exit(writer(u"a"));
+    pid_t b = fork();
+    if (b == 0) _exit(writer(u"b"));
+    // Meanwhile this process keeps reading the file as a third party.
+    int status = 0;
+    int reads = 0;
+    while (waitpid(a, &status, WNOHANG) == 0) {
+        std::string error;
+        ASSERT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+        ++reads;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    waitpid(b, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(reads, 0);
+
+    key = createApp();
+    for (const char16_t* prefix : {u"a", u"b"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            std::u16string name = std::u16string(prefix) + ce::toUtf16(std::to_string(i));
+            DWORD v = 0, size = 4;
+            ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                      ERROR_SUCCESS)
+                << ce::toUtf8(name);
+            EXPECT_EQ(v, static_cast<DWORD>(i));
+        }
+    }
+    RegCloseKey(key);
+}
+
+}  // namespace
