@@ -1,0 +1,432 @@
+// The SDL host: a real window showing the device screen scaled by a whole factor, the mouse as the
+// stylus, the keyboard as keys, and audio out and in. All SDL video work happens on one host thread,
+// which blocks in SDL_WaitEvent and wakes the program through an eventfd when input arrives.
+#include <SDL.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "common/utf.h"
+#include "headless_host.h"
+#include "windows.h"
+
+namespace ce::host {
+namespace {
+
+enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClipboard, kStop };
+
+struct SdlInit {
+    bool ok = false;
+    SdlInit() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0; }
+    ~SdlInit() {
+        if (ok) SDL_Quit();
+    }
+};
+
+uint32_t vkFor(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint32_t>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint32_t>('0' + (k - SDLK_0));
+    switch (k) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_F1: return VK_F1;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    default: return 0;
+    }
+}
+
+// Characters that SDL does not deliver as text input.
+char16_t charForKey(SDL_Keycode k, Uint16 mod) {
+    switch (k) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_TAB: return 9;
+    default: break;
+    }
+    if ((mod & KMOD_CTRL) && k >= SDLK_a && k <= SDLK_z) return static_cast<char16_t>(k - SDLK_a + 1);
+    return 0;
+}
+
+class SdlHost : public Host {
+public:
+    SdlHost(int width, int height, int scale) : width_(width), height_(height), scale_(scale) {
+        frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::promise<bool> started;
+        auto ready = started.get_future();
+        thread_ = std::thread([this, p = std::move(started)]() mutable { run(p); });
+        ok_ = ready.get();
+    }
+
+    ~SdlHost() override {
+        if (thread_.joinable()) {
+            push(kStop);
+            thread_.join();
+        }
+        if (wakeFd_ >= 0) ::close(wakeFd_);
+    }
+
+    bool ok() const { return ok_; }
+
+    void present(const gdi::Surface& screen, const RECT& dirty) override {
+        {
+            std::lock_guard lock(mutex_);
+            RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
+                   std::min<LONG>(dirty.right, std::min(width_, screen.width)),
+                   std::min<LONG>(dirty.bottom, std::min(height_, screen.height))};
+            if (r.left >= r.right || r.top >= r.bottom) return;
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(&frame_[static_cast<size_t>(y) * width_ + r.left], screen.row(y) + r.left * 4,
+                            static_cast<size_t>(r.right - r.left) * 4);
+            if (frameDirty_) UnionRect(&dirty_, &dirty_, &r);
+            else dirty_ = r;
+            frameDirty_ = true;
+        }
+        push(kPresent);
+    }
+
+    int wakeFd() override { return wakeFd_; }
+
+    void takeInput(std::vector<InputEvent>& out) override {
+        uint64_t n;
+        while (::read(wakeFd_, &n, sizeof n) > 0) {
+        }
+        std::lock_guard lock(mutex_);
+        out.insert(out.end(), input_.begin(), input_.end());
+        input_.clear();
+    }
+
+    void raise() override { push(kRaise); }
+
+    void setWaitCursor(bool wait) override {
+        {
+            std::lock_guard lock(mutex_);
+            waitCursor_ = wait;
+        }
+        push(kCursor);
+    }
+
+    void play(std::shared_ptr<const AudioClip> clip, bool loop) override {
+        if (audio_ == 0 && clip) openAudio(clip->rate, clip->channels);
+        if (audio_ && clip && (clip->rate != rate_ || clip->channels != channels_)) clip = convert(*clip);
+        if (audio_) SDL_LockAudioDevice(audio_);
+        clip_ = std::move(clip);
+        loop_ = loop;
+        position_ = 0;
+        if (audio_) {
+            SDL_UnlockAudioDevice(audio_);
+            SDL_PauseAudioDevice(audio_, clip_ ? 0 : 1);
+        }
+    }
+
+    bool playing() override {
+        if (!audio_) return false;
+        SDL_LockAudioDevice(audio_);
+        bool p = clip_ && (loop_ || position_ < clip_->samples.size());
+        SDL_UnlockAudioDevice(audio_);
+        return p;
+    }
+
+    void setClipboardText(const std::u16string& text) override {
+        {
+            std::lock_guard lock(mutex_);
+            clipboardOut_ = toUtf8(text);
+        }
+        push(kSetClipboard);
+    }
+
+    bool clipboardText(std::u16string& out) override {
+        std::unique_lock lock(mutex_);
+        clipboardReady_ = false;
+        lock.unlock();
+        push(kGetClipboard);
+        lock.lock();
+        if (!clipboardCv_.wait_for(lock, std::chrono::seconds(2), [this] { return clipboardReady_; })) return false;
+        if (!clipboardHas_) return false;
+        out = toUtf16(clipboardIn_);
+        return true;
+    }
+
+    bool startRecording(int rate, int channels) override {
+        stopRecording();
+        SDL_AudioSpec want{}, have{};
+        want.freq = rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(channels);
+        want.samples = 1024;
+        want.callback = [](void* self, Uint8* stream, int len) {
+            auto* host = static_cast<SdlHost*>(self);
+            std::lock_guard lock(host->recordMutex_);
+            auto* s = reinterpret_cast<int16_t*>(stream);
+            host->recorded_.insert(host->recorded_.end(), s, s + len / 2);
+        };
+        want.userdata = this;
+        capture_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        if (!capture_) return false;
+        {
+            std::lock_guard lock(recordMutex_);
+            recorded_.clear();
+        }
+        SDL_PauseAudioDevice(capture_, 0);
+        return true;
+    }
+
+    std::vector<int16_t> stopRecording() override {
+        if (capture_) {
+            SDL_CloseAudioDevice(capture_);
+            capture_ = 0;
+        }
+        std::lock_guard lock(recordMutex_);
+        return std::move(recorded_);
+    }
+
+    const char* name() const override { return "sdl"; }
+
+private:
+    void push(Sint32 code) {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        e.user.code = code;
+        SDL_PushEvent(&e);
+    }
+
+    void deliver(const InputEvent& e) {
+        {
+            std::lock_guard lock(mutex_);
+            input_.push_back(e);
+        }
+        uint64_t one = 1;
+        ssize_t w = ::write(wakeFd_, &one, sizeof one);
+        (void)w;
+    }
+
+    void openAudio(int rate, int channels) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(channels);
+        want.samples = 1024;
+        want.userdata = this;
+        want.callback = [](void* self, Uint8* stream, int len) { static_cast<SdlHost*>(self)->mix(stream, len); };
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_) {
+            rate_ = have.freq;
+            channels_ = have.channels;
+        }
+    }
+
+    // Brings a clip to the rate and channels the output device was opened with.
+    std::shared_ptr<const AudioClip> convert(const AudioClip& in) {
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(in.channels), in.rate, AUDIO_S16SYS,
+                              static_cast<Uint8>(channels_), rate_) < 0)
+            return nullptr;
+        std::vector<uint8_t> buf(in.samples.size() * 2 * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::memcpy(buf.data(), in.samples.data(), in.samples.size() * 2);
+        cvt.buf = buf.data();
+        cvt.len = static_cast<int>(in.samples.size() * 2);
+        if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return nullptr;
+        auto out = std::make_shared<AudioClip>();
+        int bytes = cvt.needed ? cvt.len_cvt : cvt.len;
+        out->samples.assign(reinterpret_cast<int16_t*>(buf.data()), reinterpret_cast<int16_t*>(buf.data()) + bytes / 2);
+        out->rate = rate_;
+        out->channels = channels_;
+        return out;
+    }
+
+    // Runs on SDL's audio thread with the device locked against play().
+    void mix(Uint8* stream, int len) {
+        auto* out = reinterpret_cast<int16_t*>(stream);
+        size_t count = static_cast<size_t>(len) / 2;
+        for (size_t i = 0; i < count; ++i) {
+            int16_t v = 0;
+            if (clip_ && !clip_->samples.empty()) {
+                if (position_ >= clip_->samples.size() && loop_) position_ = 0;
+                if (position_ < clip_->samples.size()) v = clip_->samples[position_++];
+            }
+            out[i] = v;
+        }
+    }
+
+    void run(std::promise<bool>& started) {
+        SdlInit init;
+        if (!init.ok) {
+            started.set_value(false);
+            return;
+        }
+        SDL_Window* window = SDL_CreateWindow("Handheld device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              width_ * scale_, height_ * scale_, SDL_WINDOW_SHOWN);
+        if (!window) {
+            started.set_value(false);
+            return;
+        }
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_Texture* texture =
+            renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_)
+                     : nullptr;
+        SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        SDL_Cursor* wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+        SDL_StartTextInput();
+        started.set_value(renderer && texture);
+        bool running = renderer && texture;
+        bool buttonDown = false;
+        while (running) {
+            SDL_Event e;
+            if (!SDL_WaitEvent(&e)) continue;
+            switch (e.type) {
+            case SDL_QUIT:
+                deliver(InputEvent{InputEvent::Kind::Quit});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                buttonDown = e.type == SDL_MOUSEBUTTONDOWN;
+                deliver(InputEvent{buttonDown ? InputEvent::Kind::StylusDown : InputEvent::Kind::StylusUp,
+                                   e.button.x / scale_, e.button.y / scale_});
+                break;
+            case SDL_MOUSEMOTION:
+                // A stylus only moves while it touches the screen.
+                if (buttonDown)
+                    deliver(InputEvent{InputEvent::Kind::StylusMove, e.motion.x / scale_, e.motion.y / scale_});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                uint32_t vk = vkFor(e.key.keysym.sym);
+                if (!vk) break;
+                InputEvent ie{e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp};
+                ie.vk = vk;
+                if (e.type == SDL_KEYDOWN) ie.ch = charForKey(e.key.keysym.sym, e.key.keysym.mod);
+                deliver(ie);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                std::u16string text = toUtf16(e.text.text);
+                for (char16_t c : text) {
+                    InputEvent ie{InputEvent::Kind::Char};
+                    ie.ch = c;
+                    deliver(ie);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    SDL_RenderClear(renderer);
+                    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                    SDL_RenderPresent(renderer);
+                }
+                break;
+            case SDL_USEREVENT:
+                switch (e.user.code) {
+                case kPresent: {
+                    std::lock_guard lock(mutex_);
+                    if (!frameDirty_) break;
+                    SDL_Rect r{dirty_.left, dirty_.top, dirty_.right - dirty_.left, dirty_.bottom - dirty_.top};
+                    SDL_UpdateTexture(texture, &r, &frame_[static_cast<size_t>(r.y) * width_ + r.x], width_ * 4);
+                    frameDirty_ = false;
+                    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                    SDL_RenderPresent(renderer);
+                    break;
+                }
+                case kRaise:
+                    SDL_RestoreWindow(window);
+                    SDL_RaiseWindow(window);
+                    break;
+                case kCursor: {
+                    std::lock_guard lock(mutex_);
+                    SDL_SetCursor(waitCursor_ ? wait : arrow);
+                    break;
+                }
+                case kSetClipboard: {
+                    std::string text;
+                    {
+                        std::lock_guard lock(mutex_);
+                        text = clipboardOut_;
+                    }
+                    SDL_SetClipboardText(text.c_str());
+                    break;
+                }
+                case kGetClipboard: {
+                    char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
+                    std::lock_guard lock(mutex_);
+                    clipboardHas_ = text != nullptr;
+                    clipboardIn_ = text ? text : "";
+                    if (text) SDL_free(text);
+                    clipboardReady_ = true;
+                    clipboardCv_.notify_all();
+                    break;
+                }
+                case kStop:
+                    running = false;
+                    break;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        if (capture_) SDL_CloseAudioDevice(capture_);
+        audio_ = capture_ = 0;
+        SDL_FreeCursor(arrow);
+        SDL_FreeCursor(wait);
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+    }
+
+    int width_, height_, scale_;
+    int wakeFd_ = -1;
+    bool ok_ = false;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<uint32_t> frame_;
+    RECT dirty_{};
+    bool frameDirty_ = false;
+    std::vector<InputEvent> input_;
+    bool waitCursor_ = false;
+    std::string clipboardOut_, clipboardIn_;
+    bool clipboardHas_ = false, clipboardReady_ = false;
+    std::condition_variable clipboardCv_;
+
+    SDL_AudioDeviceID audio_ = 0, capture_ = 0;
+    int rate_ = 22050, channels_ = 1;
+    std::shared_ptr<const AudioClip> clip_;
+    bool loop_ = false;
+    size_t position_ = 0;
+    std::mutex recordMutex_;
+    std::vector<int16_t> recorded_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> makeSdlHost(int screenWidth, int screenHeight, int scale) {
+    auto host = std::make_unique<SdlHost>(screenWidth, screenHeight, scale);
+    if (!host->ok()) return nullptr;
+    return host;
+}
+
+}  // namespace ce::host

@@ -1,0 +1,17 @@
+// Waiting for something to happen: host input, requests from other processes, the next timer.
+#pragma once
+
+namespace ce::kernel {
+
+// Takes what has arrived (host input, requests on the program's socket); waits up to timeoutMs
+// (0: do not wait, -1: until something arrives). Never wakes up without a reason.
+void pollEvents(int timeoutMs);
+
+// The program has nothing left to do right now (true) or still has work queued (false).
+void noteIdle(bool idle);
+
+// Starts listening on the program's socket in the device's run folder.
+bool startProgramSocket();
+void stopProgramSocket();
+
+}  // namespace ce::kernel

@@ -1,0 +1,18 @@
+// Starting and ending the window manager of a device process, and feeding it input directly (tests).
+#pragma once
+#include <string>
+
+#include "host/host.h"
+
+namespace ce::kernel {
+
+// Registers the built-in window classes and opens the program's socket (when `withSocket`).
+bool startUp(bool withSocket, std::string& error);
+// Destroys every window and forgets all window-manager state.
+void shutDown();
+// Puts an input event into the queue, as if the host had delivered it.
+void injectInput(const host::InputEvent& e);
+// Count of live windows (leak checks).
+size_t windowCount();
+
+}  // namespace ce::kernel

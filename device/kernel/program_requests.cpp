@@ -1,0 +1,135 @@
+// Requests that reach a running program through its socket: input, screenshots, the window list,
+// cross-process window messages and clock changes.
+#include "program_requests.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/utf.h"
+#include "gdi/png.h"
+#include "state.h"
+#include "system/process.h"
+
+namespace ce::kernel {
+namespace {
+
+using Kind = host::InputEvent::Kind;
+
+std::string hexOf(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool unhex(const std::string& hex, std::string& out) {
+    out.clear();
+    if (hex == "-") return true;
+    if (hex.size() % 2) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int v = 0;
+        if (std::sscanf(hex.c_str() + i, "%2x", &v) != 1) return false;
+        out += static_cast<char>(v);
+    }
+    return true;
+}
+
+// Local top-level window of class (and title, when given), front first.
+HWND findLocal(std::u16string_view cls, const std::u16string* title) {
+    for (Window* w : state().topLevels) {
+        if (!equalsNoCase(w->cls->name, cls)) continue;
+        if (title && w->text != *title) continue;
+        return w->handle;
+    }
+    return nullptr;
+}
+
+std::string handleInput(std::istringstream& in) {
+    std::string what;
+    in >> what;
+    host::InputEvent e{};
+    if (what == "down" || what == "move" || what == "up") {
+        e.kind = what == "down" ? Kind::StylusDown : what == "move" ? Kind::StylusMove : Kind::StylusUp;
+        if (!(in >> e.x >> e.y)) return "error: expected X Y";
+    } else if (what == "keydown" || what == "keyup") {
+        e.kind = what == "keydown" ? Kind::KeyDown : Kind::KeyUp;
+        unsigned vk = 0, ch = 0;
+        if (!(in >> vk)) return "error: expected a virtual key";
+        in >> ch;
+        e.vk = vk;
+        e.ch = static_cast<char16_t>(ch);
+    } else if (what == "char") {
+        unsigned ch = 0;
+        if (!(in >> ch)) return "error: expected a character code";
+        e.kind = Kind::Char;
+        e.ch = static_cast<char16_t>(ch);
+    } else {
+        return "error: unknown input '" + what + "'";
+    }
+    queueInput(e);
+    return "ok";
+}
+
+}  // namespace
+
+std::string handleProgramRequest(const std::string& line) {
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (cmd == "ping") return "ok " + std::to_string(::getpid());
+    if (cmd == "input") return handleInput(in);
+    if (cmd == "screenshot") {
+        std::string path;
+        std::getline(in >> std::ws, path);
+        std::string error;
+        if (!gdi::writePng(composedScreen(), path, error)) return "error: " + error;
+        return "ok";
+    }
+    if (cmd == "windows") {
+        std::string path;
+        std::getline(in >> std::ws, path);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out) return "error: cannot write " + path;
+        out << windowsJson();
+        return out ? "ok" : "error: cannot write " + path;
+    }
+    if (cmd == "find") {
+        std::string clsHex, titleHex, cls, title;
+        in >> clsHex >> titleHex;
+        if (!unhex(clsHex, cls) || !unhex(titleHex, title)) return "error: bad find request";
+        std::u16string t16 = toUtf16(title);
+        HWND h = findLocal(toUtf16(cls), titleHex == "-" ? nullptr : &t16);
+        return h ? "hwnd " + std::to_string(reinterpret_cast<uintptr_t>(h)) : "none";
+    }
+    if (cmd == "post" || cmd == "send") {
+        unsigned long long hwnd = 0, wParam = 0;
+        unsigned msg = 0;
+        long long lParam = 0;
+        if (!(in >> hwnd >> msg >> wParam >> lParam)) return "error: bad message request";
+        HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd));
+        if (!lookup(h)) return "error: no such window";
+        if (cmd == "post") return PostMessageW(h, msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) ? "ok" : "error";
+        LRESULT r = SendMessageW(h, msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+        return "result " + std::to_string(static_cast<long long>(r));
+    }
+    if (cmd == "foreground") {
+        unsigned long long hwnd = 0;
+        in >> hwnd;
+        return SetForegroundWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd))) ? "ok" : "error";
+    }
+    if (cmd == "clock-changed") {
+        ce::Process::get().reloadClock();
+        return "ok";
+    }
+    return "error: unknown request '" + cmd + "'";
+}
+
+std::string encodeFindArgument(std::u16string_view s) { return s.empty() ? std::string("-") : hexOf(toUtf8(s)); }
+
+}  // namespace ce::kernel

@@ -1,0 +1,13 @@
+// Regions as lists of non-overlapping rectangles (right and bottom exclusive).
+#pragma once
+#include <vector>
+
+#include "windows.h"
+
+namespace ce::kernel::region {
+
+std::vector<RECT> intersect(const std::vector<RECT>& region, const RECT& r);
+std::vector<RECT> subtract(const std::vector<RECT>& region, const RECT& r);
+RECT bounds(const std::vector<RECT>& region);
+
+}  // namespace ce::kernel::region

@@ -1,0 +1,81 @@
+// Reaching windows of other programs of the device through their program sockets.
+#include "remote.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/socket_line.h"
+#include "common/utf.h"
+#include "program_requests.h"
+#include "state.h"
+#include "system/process.h"
+
+namespace ce::kernel {
+namespace {
+
+constexpr int kTimeoutMs = 3000;
+
+std::filesystem::path socketOf(uint32_t pid) {
+    return ce::Process::get().root().runDir() / ("prog-" + std::to_string(pid) + ".sock");
+}
+
+std::string messageArgs(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return std::to_string(reinterpret_cast<uintptr_t>(hwnd)) + " " + std::to_string(msg) + " " +
+           std::to_string(static_cast<unsigned long long>(wParam)) + " " + std::to_string(static_cast<long long>(lParam));
+}
+
+}  // namespace
+
+bool remotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::string reply;
+    return ipc::request(socketOf(ownerPid(hwnd)), "post " + messageArgs(hwnd, msg, wParam, lParam), reply, kTimeoutMs) &&
+           reply == "ok";
+}
+
+LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::string reply;
+    if (!ipc::request(socketOf(ownerPid(hwnd)), "send " + messageArgs(hwnd, msg, wParam, lParam), reply, kTimeoutMs))
+        return 0;
+    if (reply.rfind("result ", 0) != 0) return 0;
+    return static_cast<LRESULT>(std::stoll(reply.substr(7)));
+}
+
+bool remoteSetForeground(HWND hwnd) {
+    std::string reply;
+    return ipc::request(socketOf(ownerPid(hwnd)), "foreground " + std::to_string(reinterpret_cast<uintptr_t>(hwnd)),
+                        reply, kTimeoutMs) &&
+           reply == "ok";
+}
+
+HWND remoteFind(const char16_t* className, const char16_t* windowName) {
+    auto dir = ce::Process::get().root().runDir();
+    std::error_code ec;
+    std::string me = "prog-" + std::to_string(::getpid()) + ".sock";
+    std::string request = "find " + encodeFindArgument(className ? std::u16string_view(className) : u"") + " " +
+                          (windowName ? encodeFindArgument(windowName) : std::string("-"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("prog-", 0) != 0 || name == me) continue;
+        std::string reply;
+        // A socket nobody listens on belongs to a program that died: it finds nothing.
+        if (!ipc::request(entry.path(), request, reply, kTimeoutMs)) continue;
+        if (reply.rfind("hwnd ", 0) == 0) return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(reply.substr(5))));
+    }
+    return nullptr;
+}
+
+}  // namespace ce::kernel
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    using namespace ce::kernel;
+    for (Window* w : state().topLevels) {
+        if (className && !IS_INTRESOURCE(className) && !ce::equalsNoCase(w->cls->name, className)) continue;
+        if (windowName && w->text != windowName) continue;
+        if (!className && !windowName) return w->handle;
+        return w->handle;
+    }
+    if (className && IS_INTRESOURCE(className)) return nullptr;
+    return remoteFind(className, windowName);
+}

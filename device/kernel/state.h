@@ -1,0 +1,87 @@
+// All mutable window-manager state of this process, in one place.
+#pragma once
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "window.h"
+
+namespace ce::kernel {
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    uint32_t due = 0;        // device tick count
+    TIMERPROC proc = nullptr;
+    bool pending = false;    // a WM_TIMER for it is due and not yet taken
+};
+
+struct Caret {
+    HWND owner = nullptr;
+    int width = 0, height = 0;
+    POINT pos{0, 0};
+    int hideCount = 1;       // created hidden, as documented
+    bool blinkOn = true;
+    int64_t nextBlinkMs = 0; // host monotonic
+    int64_t lastActivityMs = 0;
+};
+
+struct NotifyIcon {
+    HWND hwnd = nullptr;
+    UINT id = 0;
+    UINT callback = 0;
+    HICON icon = nullptr;
+    std::u16string tip;
+};
+
+struct KernelState {
+    // Windows and classes
+    std::unordered_map<uint32_t, std::unique_ptr<Window>> windows;
+    std::vector<std::unique_ptr<Window>> graveyard;   // destroyed, freed when no message is being handled
+    uint32_t nextWindowSerial = 1;
+    std::map<std::u16string, std::shared_ptr<WindowClass>> classes;   // lower-case names
+    std::vector<Window*> topLevels;                   // front first
+    ATOM nextAtom = 0xC000;
+
+    // Queue
+    std::deque<MSG> posted;
+    std::deque<host::InputEvent> input;
+    bool quitPosted = false;
+    int quitCode = 0;
+    int dispatchDepth = 0;
+    MSG lastMessage{};
+
+    // Focus and friends
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    HCURSOR cursor = nullptr;
+
+    // Input routing
+    HWND stylusWindow = nullptr;   // window that got the last button-down (for up without capture)
+    bool stylusDown = false;
+    POINT lastStylus{0, 0};
+    uint32_t lastClickTime = 0;
+    POINT lastClickPos{-100, -100};
+    HWND lastClickWindow = nullptr;
+    uint8_t keys[256] = {};
+    std::map<uint8_t, char16_t> keyChars;   // key-down serial -> character it produces
+    uint8_t nextKeySerial = 1;
+
+    std::vector<Timer> timers;
+    Caret caret;
+    std::vector<NotifyIcon> notifyIcons;
+    POINT taskBarPressed{-1, -1};
+
+    // Screen
+    std::unique_ptr<gdi::Surface> screen;
+    bool screenDirty = false;
+    RECT dirty{};
+};
+
+KernelState& state();
+
+}  // namespace ce::kernel
