@@ -25,8 +25,8 @@ struct Table {
     size_t count;
 };
 
-// The HINSTANCE of the running program: fixed and non-null; GetModuleHandleW(nullptr) returns it
-// and the process entry passes it to WinMain.
+// The HINSTANCE of the running program: fixed and non-null, the one GetModuleHandleW(nullptr)
+// returns and the process entry passes to WinMain.
 HINSTANCE programInstance();
 
 // True for null and the program's own instance: the modules whose resources are the program's.
@@ -63,6 +63,16 @@ uint16_t bestIconImage(const uint8_t* group, size_t size, int cx, int cy);
 
 // `p` resized to width x height (nearest pixel), as LoadImageW stretches a picture of another size.
 Picture scaled(const Picture& p, int width, int height);
+
+// The picture of the program's bitmap `name`, or nullopt with the last error set.
+std::optional<Picture> loadBitmapPicture(HINSTANCE instance, LPCWSTR name);
+
+// A DDB of the screen's format (32 bits per pixel) holding `p`, or null.
+HBITMAP bitmapFromPicture(const Picture& p);
+
+// An icon of the program's icon group `name`, from the image that best fits cx x cy, stretched to
+// that size when it has another; null with the last error set.
+HICON loadIcon(HINSTANCE instance, LPCWSTR name, int cx, int cy);
 
 }  // namespace ce::res
 

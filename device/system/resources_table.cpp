@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/utf.h"
+#include "system/modules.h"
 #include "system/resources.h"
 #include "winbase.h"
 
@@ -11,9 +12,6 @@ __attribute__((weak)) ce::res::Table ceProgramResources() { return ce::res::Tabl
 
 namespace ce::res {
 namespace {
-
-// Windows CE programs load at 64 KB; any fixed non-null value would do.
-const uintptr_t kProgramInstance = 0x00010000;
 
 bool sameName(const char16_t* a, const char16_t* b) { return equalsNoCase(wideView(a), wideView(b)); }
 
@@ -42,7 +40,8 @@ bool matches(const Key& k, const char16_t* entryName, uint16_t entryId) {
 
 }  // namespace
 
-HINSTANCE programInstance() { return reinterpret_cast<HINSTANCE>(kProgramInstance); }
+// One program handle for the whole device: the modules' (GetModuleHandleW(NULL)) is the one.
+HINSTANCE programInstance() { return modules::programInstance(); }
 
 const Entry* entryOf(HRSRC handle) {
     Table t = ceProgramResources();
