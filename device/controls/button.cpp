@@ -50,6 +50,20 @@ void notify(Button& b, WORD code) {
 
 void redraw(Button& b) { InvalidateRect(b.hwnd, nullptr, FALSE); }
 
+// Check boxes, radio buttons and group boxes show their parent through them: a new text or look needs
+// the parent's background drawn again first.
+void redrawWithBackground(Button& b) {
+    DWORD t = b.type();
+    HWND parent = GetParent(b.hwnd);
+    if (parent && !isPushType(t) && !(b.style() & BS_PUSHLIKE)) {
+        RECT r{};
+        GetWindowRect(b.hwnd, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        InvalidateRect(parent, &r, TRUE);
+    }
+    InvalidateRect(b.hwnd, nullptr, TRUE);
+}
+
 // ----- painting -----
 
 UINT textFormat(DWORD style, bool push) {
@@ -365,13 +379,13 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return dialogCode(b);
     case WM_SETFONT:
         b.font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam)) redraw(b);
+        if (LOWORD(lParam)) redrawWithBackground(b);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(b.font);
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redrawWithBackground(b);
         return r;
     }
     case WM_ENABLE:
@@ -381,11 +395,11 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             b.tracking = false;
             b.pushed = false;
         }
-        redraw(b);
+        redrawWithBackground(b);
         return 0;
     case WM_SETFOCUS:
         b.focused = true;
-        redraw(b);
+        redrawWithBackground(b);
         if (b.style() & BS_NOTIFY) notify(b, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
@@ -394,7 +408,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             b.spaceDown = false;
             b.pushed = false;
         }
-        redraw(b);
+        redrawWithBackground(b);
         if (b.style() & BS_NOTIFY) notify(b, BN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
@@ -442,7 +456,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTYLE: {
         LONG st = GetWindowLongW(hwnd, GWL_STYLE);
         SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((static_cast<DWORD>(st) & 0xFFFF0000u) | (wParam & 0xFFFFu)));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        if (LOWORD(lParam)) redrawWithBackground(b);
         return 0;
     }
     case BM_CLICK:

@@ -100,6 +100,18 @@ std::u16string textOfAnsiBlock(HLOCAL mem) {
     return out;
 }
 
+// Whether a block the program gave ends within itself: only such a block can be handed to readers as is.
+bool terminated(HLOCAL mem, size_t unitSize) {
+    size_t n = LocalSize(mem) / unitSize;
+    const auto* p = static_cast<const unsigned char*>(mem);
+    for (size_t i = 0; i < n; ++i) {
+        bool zero = true;
+        for (size_t b = 0; b < unitSize; ++b) zero = zero && p[i * unitSize + b] == 0;
+        if (zero) return true;
+    }
+    return false;
+}
+
 HLOCAL makeUnicodeBlock(const std::u16string& text) {
     HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
     if (mem) std::memcpy(mem, text.data(), text.size() * sizeof(char16_t));
@@ -164,8 +176,6 @@ std::optional<std::u16string> getText(HWND owner) {
 
 }  // namespace ce::controls::clipboard
 
-using namespace ce::controls::clipboard;
-
 BOOL OpenClipboard(HWND owner) {
     auto& s = ce::controls::clipboard::session();
     if (s.open) {
@@ -207,6 +217,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     std::u16string text = format == CF_UNICODETEXT ? ce::controls::clipboard::textOfUnicodeBlock(data)
                                                    : ce::controls::clipboard::textOfAnsiBlock(data);
     // The clipboard owns the block from now on; it stays the answer to GetClipboardData of that format.
+    if (data == s.unicode) s.unicode = nullptr;
+    if (data == s.ansi) s.ansi = nullptr;
     s.freeHandles();
     if (format == CF_UNICODETEXT) {
         s.unicode = data;
@@ -226,7 +238,8 @@ HANDLE GetClipboardData(UINT format) {
     if (!text) return nullptr;
     HLOCAL& handle = format == CF_UNICODETEXT ? s.unicode : s.ansi;
     std::u16string& held = format == CF_UNICODETEXT ? s.unicodeText : s.ansiText;
-    if (handle && held == *text) return handle;
+    size_t unit = format == CF_UNICODETEXT ? sizeof(char16_t) : 1;
+    if (handle && held == *text && ce::controls::clipboard::terminated(handle, unit)) return handle;
     // Another program (or the host) changed the clipboard since this block was made.
     if (handle) LocalFree(handle);
     handle = format == CF_UNICODETEXT ? ce::controls::clipboard::makeUnicodeBlock(*text)

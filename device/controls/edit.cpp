@@ -258,10 +258,8 @@ void scrollCaretIntoView(Edit& e) {
     int jump = std::max(1, width / 3);
     if (caretX - e.xOffset >= width) e.xOffset = caretX - width + jump;
     else if (caretX < e.xOffset) e.xOffset = std::max(0, caretX - jump);
-    // Text that got shorter pulls the view back instead of leaving blank space.
-    int full = lineWidth(e, dc.get(), l);
-    if (e.xOffset > 0 && full - e.xOffset < width - 1) e.xOffset = std::max(0, std::max(full - width + 1, 0));
-    if (caretX < e.xOffset) e.xOffset = caretX;
+    // Text that fits again is shown from its start.
+    if (lineWidth(e, dc.get(), l) < width) e.xOffset = 0;
 }
 
 void redraw(Edit& e) { InvalidateRect(e.hwnd, nullptr, FALSE); }

@@ -53,8 +53,6 @@ LPCWSTR resourceName(LPCWSTR text, WORD& ordinal) {
     return text[0] ? text : nullptr;
 }
 
-bool nameIsReadable(LPCWSTR text) { return text && !IS_INTRESOURCE(text) && text[0] != 0xFFFF; }
-
 void invalidateWithBackground(Static& s) {
     // What shows through a transparent label must be drawn again before the new text.
     if (HWND parent = GetParent(s.hwnd)) {
@@ -166,11 +164,7 @@ LRESULT create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             s.ownsBitmap = s.bitmap != nullptr;
         }
     }
-    // An ordinal is no text: keep the window text empty rather than a number in disguise.
-    if (nameIsReadable(cs->lpszName)) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    CREATESTRUCTW copy = *cs;
-    copy.lpszName = u"";
-    return DefWindowProcW(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&copy));
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void destroy(HWND hwnd, Static* s) {
