@@ -84,6 +84,7 @@ private:
     // Moves the selection (and the shown month with it) on behalf of the user; true when it moved.
     bool userSelect(const Date& d);
     void notify(UINT code);
+    UINT hitTest(POINT pt, SYSTEMTIME& date) const;
     void onButtonDown(POINT pt);
     void onButtonUp();
     void onKeyDown(UINT vk);
@@ -247,6 +248,27 @@ bool MonthCalendar::userSelect(const Date& d) {
     return moved;
 }
 
+UINT MonthCalendar::hitTest(POINT pt, SYSTEMTIME& date) const {
+    const Layout l = layout();
+    if (PtInRect(&l.prev, pt)) return MCHT_TITLEBTNPREV;
+    if (PtInRect(&l.next, pt)) return MCHT_TITLEBTNNEXT;
+    if (PtInRect(&l.title, pt)) return MCHT_TITLEBK;
+    const int cell = l.cellAt(pt);
+    if (cell >= 0) {
+        const Date d = gridDate(shown_, cell);
+        date = SYSTEMTIME{};
+        storeDate(d, date);
+        if (d.year < shown_.year || (d.year == shown_.year && d.month < shown_.month)) return MCHT_CALENDARDATEPREV;
+        if (d.month != shown_.month) return MCHT_CALENDARDATENEXT;
+        return MCHT_CALENDARDATE;
+    }
+    if (PtInRect(&l.header, pt)) return MCHT_CALENDARDAY;
+    if (PtInRect(&l.today, pt)) return MCHT_TODAYLINK;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    return PtInRect(&client, pt) ? MCHT_CALENDARBK : MCHT_NOWHERE;
+}
+
 void MonthCalendar::onButtonDown(POINT pt) {
     HWND self = hwnd_;
     if (GetFocus() != hwnd_) SetFocus(hwnd_);
@@ -318,6 +340,12 @@ LRESULT MonthCalendar::mcmMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& 
         shown_ = Date{selected_.year, selected_.month, 1};
         invalidate();
         return TRUE;
+    }
+    case MCM_HITTEST: {
+        auto* info = reinterpret_cast<MCHITTESTINFO*>(lParam);
+        if (!info || info->cbSize < sizeof(MCHITTESTINFO)) return -1;
+        info->uHit = hitTest(info->pt, info->st);
+        return static_cast<LRESULT>(info->uHit);
     }
     case MCM_GETMINREQRECT: {
         auto* out = reinterpret_cast<RECT*>(lParam);
