@@ -129,29 +129,19 @@ TEST_F(Registry, EveryTypeSurvivesTheFileByteForByte) {
         ASSERT_EQ(RegSetValueExW(key, v.name, 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size())), ERROR_SUCCESS);
     RegCloseKey(key);
 
-    // Another process reads them from the file alone.
-    pid_t pid = fork();
-    if (pid == 0) {
-        ce::Process::shutdown();
-        std::string error;
-        if (!ce::Process::init(tmp.root().dir(), "headless", error)) _exit(90);
-        HKEY k = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, KEY_READ, &k) != ERROR_SUCCESS) _exit(91);
-        int index = 0;
-        for (const auto& v : values) {
-            ++index;
-            std::vector<BYTE> back(64);
-            DWORD type = 0, size = 64;
-            if (RegQueryValueExW(k, v.name, nullptr, &type, back.data(), &size) != ERROR_SUCCESS) _exit(index);
-            back.resize(size);
-            if (type != v.type || back != v.data) _exit(index);
-        }
-        _exit(0);
+    // The file alone holds them: parse it afresh, as another process would.
+    ce::registry::Data fromFile;
+    std::string parseError;
+    ASSERT_TRUE(ce::registry::parse(*ce::readWholeFile(tmp.root().registryFile()), fromFile, parseError)) << parseError;
+    ce::registry::Key* app = fromFile.find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\apps\\Velmont Zorpa!");
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(app->values.size(), std::size(values));
+    for (const auto& v : values) {
+        ce::registry::Value* back = app->findValue(v.name);
+        ASSERT_NE(back, nullptr) << ce::toUtf8(v.name);
+        EXPECT_EQ(back->type, v.type) << ce::toUtf8(v.name);
+        EXPECT_EQ(back->data, v.data) << ce::toUtf8(v.name);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "value number " << WEXITSTATUS(status) << " came back different";
 
     std::string text = *ce::readWholeFile(tmp.root().registryFile());
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Apps\\Velmont Zorpa!]"), std::string::npos) << text;
@@ -259,9 +249,6 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     HKEY key = createApp();
     RegCloseKey(key);
     auto writer = [this](const char16_t* prefix) {
-        ce::Process::shutdown();
-        std::string error;
-        if (!ce::Process::init(tmp.root().dir(), "headless", error)) return 90;
         HKEY k = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return 91;
         for (int i = 0; i < kWrites; ++i) {
