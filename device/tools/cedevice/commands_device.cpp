@@ -1,7 +1,210 @@
+// The device itself: creating it, starting its programs, and its clock.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
 #include "commands.h"
+#include "common/socket_line.h"
+#include "common/utf.h"
+#include "program_link.h"
+#include "system/clock.h"
+#include "system/device_paths.h"
+#include "system/device_root.h"
+#include "system/timed_service.h"
 
 namespace cedevice {
+namespace {
 
-std::vector<Command> deviceCommands() { return {}; }
+bool parseSize(const std::string& s, int& w, int& h) {
+    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096;
+}
+
+int initCommand(Context& ctx, const std::vector<std::string>& args) {
+    ce::DeviceRoot root(ctx.root);
+    std::string error;
+    if (!root.exists() && !root.create(error)) {
+        std::fprintf(stderr, "cedevice: cannot create the device at %s: %s\n", ctx.root.c_str(), error.c_str());
+        return 1;
+    }
+    ce::Profile p = root.readProfile();
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--screen" && i + 1 < args.size()) {
+            if (!parseSize(args[++i], p.screenWidth, p.screenHeight)) {
+                std::fprintf(stderr, "cedevice: --screen takes WIDTHxHEIGHT, e.g. 240x320\n");
+                return 2;
+            }
+        } else if (args[i] == "--os" && i + 1 < args.size()) {
+            p.osMajor = std::atoi(args[++i].c_str());
+            if (p.osMajor < 1 || p.osMajor > 99) {
+                std::fprintf(stderr, "cedevice: --os takes an operating-system major version such as 1 or 3\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "cedevice: unknown option '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (!root.writeProfile(p)) {
+        std::fprintf(stderr, "cedevice: cannot write the profile of %s\n", ctx.root.c_str());
+        return 1;
+    }
+    std::printf("%s screen %dx%d os %d\n", std::filesystem::absolute(ctx.root).c_str(), p.screenWidth, p.screenHeight,
+                p.osMajor);
+    return 0;
+}
+
+int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
+    std::string hostKind;
+    bool wait = false;
+    std::vector<std::string> args;
+    for (const auto& a : argsIn) {
+        if (a == "--headless") hostKind = "headless";
+        else if (a == "--sdl") hostKind = "sdl";
+        else if (a == "--wait") wait = true;
+        else args.push_back(a);
+    }
+    if (args.empty()) {
+        std::fprintf(stderr, "cedevice: name the program, e.g. \"\\Program Files\\Zorpa\\zorpa.exe\"\n");
+        return 2;
+    }
+    ce::DeviceRoot root(std::filesystem::absolute(ctx.root));
+    if (!root.exists()) {
+        std::fprintf(stderr, "cedevice: no device at %s (cedevice init makes one)\n", ctx.root.c_str());
+        return 1;
+    }
+    auto exe = ce::hostPathFor(root, ce::toUtf16(args[0]), true);
+    if (!exe || !std::filesystem::is_regular_file(*exe)) {
+        std::fprintf(stderr, "cedevice: no program %s on the device\n", args[0].c_str());
+        return 1;
+    }
+    std::string commandLine;
+    for (size_t i = 1; i < args.size(); ++i) commandLine += (i > 1 ? " " : "") + args[i];
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("cedevice: fork");
+        return 1;
+    }
+    if (pid == 0) {
+        // The program lives in a session of its own: it outlives this command and the terminal.
+        if (!wait) ::setsid();
+        ::setenv("CEDEVICE_ROOT", root.dir().c_str(), 1);
+        if (!hostKind.empty()) ::setenv("CEDEVICE_HOST", hostKind.c_str(), 1);
+        std::string exePath = exe->string();
+        char* argv[] = {exePath.data(), commandLine.data(), nullptr};
+        ::execv(exePath.c_str(), argv);
+        std::perror("cedevice: exec");
+        ::_exit(127);
+    }
+    if (wait) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
+    // Return once the program is ready for input, or has already ended (a second copy hands over and ends).
+    auto sock = root.runDir() / ("prog-" + std::to_string(pid) + ".sock");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            std::printf("%d exited %d\n", pid, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            return 0;
+        }
+        std::string reply;
+        if (ce::ipc::request(sock, "wait-idle", reply, 20000) && reply == "idle") {
+            std::printf("%d\n", pid);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "cedevice: program %d did not become ready\n", pid);
+    return 1;
+}
+
+std::string formatLocal(int64_t ms) {
+    SYSTEMTIME st = ce::clock::systemTimeFromMs(ms);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                  st.wSecond);
+    return buf;
+}
+
+// Tells every running program and the timed-start service that the clock moved.
+void announceClock(const ce::DeviceRoot& root) {
+    for (const auto& sock : programSockets(root.dir())) {
+        std::string reply;
+        ce::ipc::request(sock, "clock-changed", reply, 5000);
+    }
+    ce::timed::notifyService(root, "clock-changed");
+}
+
+int clockCommand(Context& ctx, const std::vector<std::string>& args) {
+    ce::DeviceRoot root(std::filesystem::absolute(ctx.root));
+    if (!root.exists()) {
+        std::fprintf(stderr, "cedevice: no device at %s\n", ctx.root.c_str());
+        return 1;
+    }
+    ce::ClockOffsets c = root.readClock();
+    if (args.empty()) {
+        std::printf("%s\n", formatLocal(ce::clock::deviceLocalMs(c)).c_str());
+        return 0;
+    }
+    if (args[0] == "set" && args.size() == 2) {
+        SYSTEMTIME st{};
+        unsigned y, mo, d, h, mi, s;
+        if (std::sscanf(args[1].c_str(), "%u-%u-%u %u:%u:%u", &y, &mo, &d, &h, &mi, &s) != 6) {
+            std::fprintf(stderr, "cedevice: clock set takes \"YYYY-MM-DD HH:MM:SS\"\n");
+            return 2;
+        }
+        st.wYear = static_cast<WORD>(y);
+        st.wMonth = static_cast<WORD>(mo);
+        st.wDay = static_cast<WORD>(d);
+        st.wHour = static_cast<WORD>(h);
+        st.wMinute = static_cast<WORD>(mi);
+        st.wSecond = static_cast<WORD>(s);
+        uint64_t ft = 0;
+        if (!ce::clock::systemTimeToFileTime(st, ft)) {
+            std::fprintf(stderr, "cedevice: %s is not a valid date and time\n", args[1].c_str());
+            return 2;
+        }
+        // Only the wall clock moves, as when a user sets the time; the tick count goes on.
+        c.wallMs = static_cast<int64_t>(ft / 10000) - ce::clock::hostLocalMs();
+    } else if (args[0] == "advance" && args.size() == 2) {
+        char* end = nullptr;
+        double seconds = std::strtod(args[1].c_str(), &end);
+        if (*end || seconds < 0) {
+            std::fprintf(stderr, "cedevice: clock advance takes a number of seconds\n");
+            return 2;
+        }
+        auto ms = static_cast<int64_t>(seconds * 1000 + 0.5);
+        c.wallMs += ms;
+        c.tickMs += ms;
+    } else {
+        std::fprintf(stderr, "cedevice: clock [set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]\n");
+        return 2;
+    }
+    if (!root.writeClock(c)) {
+        std::fprintf(stderr, "cedevice: cannot write the clock of %s\n", ctx.root.c_str());
+        return 1;
+    }
+    announceClock(root);
+    std::printf("%s\n", formatLocal(ce::clock::deviceLocalMs(c)).c_str());
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Command> deviceCommands() {
+    return {
+        {"init", "[--screen WxH] [--os N]", initCommand},
+        {"run", "PATH [ARGS...] [--headless|--sdl] [--wait]", runCommand},
+        {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand},
+    };
+}
 
 }  // namespace cedevice

@@ -1,7 +1,191 @@
+// Driving the running program: stylus, keys, screenshots, the window list, waiting until it is idle.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
 #include "commands.h"
+#include "common/utf.h"
+#include "program_link.h"
 
 namespace cedevice {
+namespace {
 
-std::vector<Command> inputCommands() { return {}; }
+constexpr int kInputTimeoutMs = 5000;
+
+std::optional<std::filesystem::path> target(Context& ctx) {
+    std::string error;
+    auto sock = screenProgram(ctx.root, error);
+    if (!sock) std::fprintf(stderr, "cedevice: %s\n", error.c_str());
+    return sock;
+}
+
+bool waitIdle(const std::filesystem::path& sock, int timeoutMs) {
+    std::string reply;
+    return ask(sock, "wait-idle", reply, timeoutMs, "idle");
+}
+
+int stylus(Context& ctx, const std::vector<std::string>& args, const std::vector<std::string>& phases) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "cedevice: expected X Y\n");
+        return 2;
+    }
+    char* end = nullptr;
+    long x = std::strtol(args[0].c_str(), &end, 10);
+    bool okX = *end == 0;
+    long y = std::strtol(args[1].c_str(), &end, 10);
+    if (!okX || *end != 0) {
+        std::fprintf(stderr, "cedevice: X and Y must be whole numbers\n");
+        return 2;
+    }
+    auto sock = target(ctx);
+    if (!sock) return 1;
+    std::string reply;
+    for (const auto& phase : phases)
+        if (!ask(*sock, "input " + phase + " " + std::to_string(x) + " " + std::to_string(y), reply, kInputTimeoutMs))
+            return 1;
+    return 0;
+}
+
+struct Key {
+    unsigned vk;
+    unsigned ch;
+};
+
+const std::map<std::string, Key>& keyNames() {
+    static const std::map<std::string, Key> names = {
+        {"up", {0x26, 0}},      {"down", {0x28, 0}},     {"left", {0x25, 0}},   {"right", {0x27, 0}},
+        {"enter", {0x0D, 13}},  {"return", {0x0D, 13}},  {"escape", {0x1B, 27}}, {"esc", {0x1B, 27}},
+        {"backspace", {0x08, 8}}, {"tab", {0x09, 9}},    {"delete", {0x2E, 0}}, {"home", {0x24, 0}},
+        {"end", {0x23, 0}},     {"pageup", {0x21, 0}},   {"pagedown", {0x22, 0}}, {"space", {0x20, 32}},
+        {"f1", {0x70, 0}},      {"shift", {0x10, 0}},    {"ctrl", {0x11, 0}},   {"control", {0x11, 0}},
+    };
+    return names;
+}
+
+// The key a character is typed with, as a keyboard would send it.
+Key keyForChar(char16_t c) {
+    if (c >= u'a' && c <= u'z') return Key{static_cast<unsigned>(c - u'a' + 'A'), c};
+    if (c >= u'A' && c <= u'Z') return Key{static_cast<unsigned>(c), c};
+    if (c >= u'0' && c <= u'9') return Key{static_cast<unsigned>(c), c};
+    if (c == u' ') return Key{0x20, c};
+    if (c == u'\n' || c == u'\r') return Key{0x0D, 13};
+    if (c == u'\t') return Key{0x09, 9};
+    return Key{0xE7, c};   // a character without a key of its own
+}
+
+bool sendKey(const std::filesystem::path& sock, Key k) {
+    std::string reply;
+    return ask(sock, "input keydown " + std::to_string(k.vk) + " " + std::to_string(k.ch), reply, kInputTimeoutMs) &&
+           ask(sock, "input keyup " + std::to_string(k.vk), reply, kInputTimeoutMs);
+}
+
+int keyCommand(Context& ctx, const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::fprintf(stderr, "cedevice: name at least one key\n");
+        return 2;
+    }
+    // Check every name before sending anything.
+    std::vector<std::vector<Key>> chords;
+    for (const auto& arg : args) {
+        std::vector<Key> chord;
+        std::stringstream parts(arg);
+        std::string part;
+        while (std::getline(parts, part, '+')) {
+            std::string lower;
+            for (char c : part) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            auto it = keyNames().find(lower);
+            if (it != keyNames().end()) chord.push_back(it->second);
+            else if (part.size() == 1) chord.push_back(keyForChar(static_cast<char16_t>(part[0])));
+            else {
+                std::fprintf(stderr, "cedevice: unknown key '%s'\n", part.c_str());
+                return 2;
+            }
+        }
+        chords.push_back(chord);
+    }
+    auto sock = target(ctx);
+    if (!sock) return 1;
+    std::string reply;
+    for (auto& chord : chords) {
+        bool withModifier = chord.size() > 1;
+        for (size_t i = 0; i < chord.size(); ++i) {
+            Key k = chord[i];
+            // With a modifier held, letters give control characters, as on a keyboard.
+            if (withModifier && i + 1 == chord.size() && chord[0].vk == 0x11 && k.vk >= 'A' && k.vk <= 'Z')
+                k.ch = k.vk - 'A' + 1;
+            if (!ask(*sock, "input keydown " + std::to_string(k.vk) + " " + std::to_string(i + 1 == chord.size() ? k.ch : 0),
+                     reply, kInputTimeoutMs))
+                return 1;
+        }
+        for (auto it = chord.rbegin(); it != chord.rend(); ++it)
+            if (!ask(*sock, "input keyup " + std::to_string(it->vk), reply, kInputTimeoutMs)) return 1;
+    }
+    return 0;
+}
+
+int typeCommand(Context& ctx, const std::vector<std::string>& args) {
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) text += (i ? " " : "") + args[i];
+    auto sock = target(ctx);
+    if (!sock) return 1;
+    for (char16_t c : ce::toUtf16(text))
+        if (!sendKey(*sock, keyForChar(c))) return 1;
+    return 0;
+}
+
+int fileRequest(Context& ctx, const std::vector<std::string>& args, const char* what, bool print) {
+    auto sock = target(ctx);
+    if (!sock) return 1;
+    if (!waitIdle(*sock, 30000)) return 1;
+    std::filesystem::path path;
+    if (print) {
+        path = std::filesystem::temp_directory_path() / ("cedevice-windows-" + std::to_string(::getpid()) + ".json");
+    } else {
+        if (args.size() != 1) {
+            std::fprintf(stderr, "cedevice: expected FILE.png\n");
+            return 2;
+        }
+        path = std::filesystem::absolute(args[0]);
+    }
+    std::string reply;
+    if (!ask(*sock, std::string(what) + " " + path.string(), reply, 30000)) return 1;
+    if (print) {
+        std::ifstream in(path);
+        std::cout << in.rdbuf();
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Command> inputCommands() {
+    return {
+        {"tap", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down", "up"}); }},
+        {"down", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down"}); }},
+        {"move", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"move"}); }},
+        {"up", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"up"}); }},
+        {"key", "NAME... (Up Down Left Right Enter Escape Backspace Tab Delete Home End Space F1, Shift+Left, Ctrl+C)",
+         keyCommand},
+        {"type", "TEXT", typeCommand},
+        {"screenshot", "FILE.png",
+         [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "screenshot", false); }},
+        {"windows", "",
+         [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "windows", true); }},
+        {"wait-idle", "[--timeout S]",
+         [](Context& c, const std::vector<std::string>& a) {
+             double seconds = 30;
+             if (a.size() == 2 && a[0] == "--timeout") seconds = std::atof(a[1].c_str());
+             auto sock = target(c);
+             if (!sock) return 1;
+             return waitIdle(*sock, static_cast<int>(seconds * 1000)) ? 0 : 1;
+         }},
+    };
+}
 
 }  // namespace cedevice

@@ -1,0 +1,81 @@
+// A device for in-process tests: a fresh temporary root, the headless host and a running window manager.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kernel/kernel.h"
+#include "system/process.h"
+#include "windows.h"
+
+namespace ce::testing {
+
+class DeviceFixture : public ::testing::Test {
+protected:
+    // Screen size and operating-system version of the test device.
+    virtual Profile profile() const { return Profile{}; }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/ce-test-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        DeviceRoot root(root_);
+        std::string error;
+        ASSERT_TRUE(root.create(error)) << error;
+        ASSERT_TRUE(root.writeProfile(profile()));
+        ASSERT_TRUE(Process::init(root_, "headless", error)) << error;
+        ASSERT_TRUE(kernel::startUp(false, error)) << error;
+    }
+
+    void TearDown() override {
+        kernel::shutDown();
+        Process::shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // Dispatches everything that is waiting (posted messages, input, paints, due timers).
+    static void pump() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) break;
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+
+    // Stylus and keys, as the user gives them; each is handled before the call returns.
+    static void tap(int x, int y) {
+        down(x, y);
+        up(x, y);
+    }
+    static void down(int x, int y) { send({host::InputEvent::Kind::StylusDown, x, y}); }
+    static void move(int x, int y) { send({host::InputEvent::Kind::StylusMove, x, y}); }
+    static void up(int x, int y) { send({host::InputEvent::Kind::StylusUp, x, y}); }
+    static void key(unsigned vk, char16_t ch = 0) {
+        host::InputEvent d{host::InputEvent::Kind::KeyDown};
+        d.vk = vk;
+        d.ch = ch;
+        send(d);
+        host::InputEvent u{host::InputEvent::Kind::KeyUp};
+        u.vk = vk;
+        send(u);
+    }
+    static void type(std::u16string_view text) {
+        for (char16_t c : text) {
+            unsigned vk = (c >= u'a' && c <= u'z') ? c - u'a' + 'A' : (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ? c : 0xE7;
+            key(vk, c);
+        }
+    }
+    static void send(const host::InputEvent& e) {
+        kernel::injectInput(e);
+        pump();
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace ce::testing
