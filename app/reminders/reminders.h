@@ -1,0 +1,41 @@
+// Reminders: alarm scheduling, firing and acknowledgement, alarm sounds and voice messages.
+#pragma once
+#include "windows.h"
+
+constexpr UINT alarmTimerId = 77;
+constexpr int customIndex = 26;
+
+extern int acknowledgeMode;
+extern BYTE soundPlaying;
+extern int alarmTimerRunning;
+extern int editExistingAlarm;
+extern SYSTEMTIME scheduleTime;
+extern HWND voiceRecorderWindow;
+
+// Labels of the interval list, in order; the last is "Custom...".
+extern const char16_t* const ReminderIntervalLabels[27];
+
+// Scheduling
+void setPageAlarm();
+int findEarliestArmedAlarm();              // position, or -1
+int registerSystemAlarm();                 // registers scheduleTime; nonzero on success
+void rescheduleSystemAlarm();
+// Main window WM_COMMAND for the interval list (1003) and the check box (1004); the result to return.
+LRESULT onIntervalCommand(WPARAM wParam, LPARAM lParam);
+LRESULT onAlarmCheckboxCommand(WPARAM wParam, LPARAM lParam);
+
+// Firing and acknowledgement
+int findOldestOverdueAlarm(FILETIME& due); // position, or -1 (due is then now)
+void enterAcknowledgeMode();
+int checkAcknowledge();                    // nonzero: the input is consumed
+void stopAlarmSound();
+// The input gate of every user-input handler: nonzero when the input is consumed.
+int inputGate();
+LRESULT onAlarmFired();                    // WM_APP_ALARM_FIRED
+LRESULT onAlarmTimer();                    // WM_TIMER
+LRESULT onMainWindowChar();                // WM_CHAR of the main window
+
+// Sounds
+void chooseSoundAction();
+void recordVoiceAction();
+LRESULT onNotify(LPARAM lParam);           // WM_NOTIFY of the main window

@@ -1,0 +1,26 @@
+// The page store: the only owner of the data file, the header and the current page.
+#pragma once
+#include "store/file_format.h"
+
+extern HANDLE dataFile;            // INVALID_HANDLE_VALUE without a store
+extern FileHeader header;
+extern PageRecord currentPage;
+extern int pageDirty;
+
+void openStore();
+void loadCurrentPage();
+void saveCurrentPage();
+void newPage(bool append);
+void deleteCurrentPage();
+void movePage(int position, int delta);
+void compactStore();
+
+// Reads the whole record of `slot` from the data file; false when it cannot be read whole.
+bool readRecord(int slot, PageRecord& out);
+// Writes the first `bytes` bytes of `record` to `slot` (whole records and the documented leading parts).
+bool writeRecordPrefix(int slot, const PageRecord& record, DWORD bytes);
+// The slot of a position, or -1 when the header's order entry is out of range.
+int slotOfPosition(int position);
+
+// Page list dialog procedure (dialog 102).
+BOOL CALLBACK PageListDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
