@@ -1,5 +1,8 @@
 #include <SDL.h>
 
+#include <cstring>
+#include <vector>
+
 #include "sound.h"
 
 namespace ce::sound {
@@ -11,9 +14,6 @@ constexpr uint64_t kMaxOutputBytes = 64ull << 20;
 
 struct WavDeleter {
     void operator()(Uint8* p) const { SDL_FreeWAV(p); }
-};
-struct StreamDeleter {
-    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
 };
 
 }  // namespace
@@ -51,29 +51,28 @@ std::shared_ptr<const host::AudioClip> decodeWav(std::string_view bytes, std::st
         error = "wave file too long";
         return nullptr;
     }
-    std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(outChannels),
-                           kDeviceRate));
-    if (!stream) {
+    // One conversion over the whole clip: a stream would keep the resampler's last frames back.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(outChannels),
+                          kDeviceRate) < 0) {
         error = std::string("cannot convert the wave data: ") + SDL_GetError();
         return nullptr;
     }
-    if (SDL_AudioStreamPut(stream.get(), data.get(), static_cast<int>(rawLen)) != 0 ||
-        SDL_AudioStreamFlush(stream.get()) != 0) {
+    const Uint32 inLen = static_cast<Uint32>(rawLen / inFrameBytes * inFrameBytes);
+    std::vector<Uint8> work(static_cast<size_t>(inLen) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    if (inLen > 0) std::memcpy(work.data(), data.get(), inLen);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(inLen);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
         error = std::string("cannot convert the wave data: ") + SDL_GetError();
         return nullptr;
     }
+    const size_t outLen = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : inLen;
     auto clip = std::make_shared<host::AudioClip>();
     clip->channels = outChannels;
     clip->rate = kDeviceRate;
-    const int available = SDL_AudioStreamAvailable(stream.get());
-    clip->samples.resize(static_cast<size_t>(available) / sizeof(int16_t));
-    const int got = SDL_AudioStreamGet(stream.get(), clip->samples.data(), available);
-    if (got < 0) {
-        error = std::string("cannot convert the wave data: ") + SDL_GetError();
-        return nullptr;
-    }
-    clip->samples.resize(static_cast<size_t>(got) / sizeof(int16_t) / outChannels * outChannels);
+    clip->samples.resize(outLen / sizeof(int16_t) / static_cast<size_t>(outChannels) * static_cast<size_t>(outChannels));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(int16_t));
     return clip;
 }
 

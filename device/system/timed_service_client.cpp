@@ -159,24 +159,25 @@ bool ensureService(const DeviceRoot& root, std::string& error) {
 }
 
 bool stopService(const DeviceRoot& root, int timeoutMs) {
-    pid_t pid = recordedPid(root);
+    const pid_t pid = recordedPid(root);
+    // Only a recorded pid that still is a service is waited for or signalled.
+    const bool ours = isService(pid);
     std::string reply;
-    bool asked = ipc::request(socketOf(root), "stop", reply, kRequestTimeoutMs);
-    if (!asked && isService(pid)) ::kill(pid, SIGTERM);
+    const bool asked = ipc::request(socketOf(root), "stop", reply, kRequestTimeoutMs);
+    if (!ours) return asked || !serviceRunning(root);
+    if (!asked) ::kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!isService(pid)) return true;
-        std::this_thread::sleep_for(kPoll);
-    }
-    if (isService(pid)) {
+    while (spawn::alive(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPoll);
+    if (spawn::alive(pid)) {
         ::kill(pid, SIGKILL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto killDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (spawn::alive(pid) && std::chrono::steady_clock::now() < killDeadline) std::this_thread::sleep_for(kPoll);
         // A killed service leaves its socket and pid file behind.
         std::error_code ec;
         std::filesystem::remove(socketOf(root), ec);
         std::filesystem::remove(root.runDir() / "timed.pid", ec);
     }
-    return !isService(pid);
+    return !spawn::alive(pid);
 }
 
 }  // namespace ce::timed

@@ -1,0 +1,268 @@
+// The timed-start table, CeRunAppAtTime and the resident service that starts programs on time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "system/clock.h"
+#include "system/spawn.h"
+#include "system/timed_service.h"
+#include "system/timed_start.h"
+#include "windows.h"
+
+namespace fs = std::filesystem;
+using namespace ce;
+
+namespace {
+
+constexpr const char16_t* kProgram = u"\\Program Files\\Rec\\rec.exe";
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+pid_t servicePid(const DeviceRoot& root) {
+    long pid = 0;
+    std::ifstream(root.runDir() / "timed.pid") >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+// A fresh device with the recorder installed at kProgram; the service and what it started end with it.
+class TimedStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ce-timed-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        root_ = std::make_unique<DeviceRoot>(dir_);
+        std::string error;
+        ASSERT_TRUE(root_->create(error)) << error;
+        ::setenv("CEDEVICE_ROOT", dir_.c_str(), 1);
+        ::setenv("CEDEVICE_HOST", "headless", 1);
+        fs::create_directories(root_->fsDir() / "Program Files" / "Rec");
+        fs::copy_file(RECORDER_EXE, root_->fsDir() / "Program Files" / "Rec" / "rec.exe");
+    }
+    void TearDown() override {
+        timed::stopService(*root_, 5000);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    int64_t deviceNow() const { return clock::deviceLocalMs(root_->readClock()); }
+    SYSTEMTIME deviceTimeIn(int64_t ms) const { return clock::systemTimeFromMs(deviceNow() + ms); }
+    void moveClock(int64_t ms) {
+        ClockOffsets c = root_->readClock();
+        c.wallMs += ms;
+        ASSERT_TRUE(root_->writeClock(c));
+        timed::notifyService(*root_, "clock-changed");
+    }
+    std::string started() const { return readFile(dir_ / "started.txt"); }
+    long startCount() const {
+        const std::string s = started();
+        return std::count(s.begin(), s.end(), '\n');
+    }
+
+    fs::path dir_;
+    std::unique_ptr<DeviceRoot> root_;
+};
+
+TEST(TimedTable, MomentsRoundTripAndRefuseInvalidFields) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"2024-02-29 23:59:59.999", true}, {"1601-01-01 00:00:00.000", true}, {"2023-06-01 08:30:00", true},
+        {"2023-02-29 10:00:00", false},    {"2024-04-31 10:00:00", false},    {"2024-01-01 24:00:00", false},
+        {"2024-01-01 10:60:00", false},    {"2024-13-01 10:00:00", false},    {"2024-01-01 10:00", false},
+        {"2024-01-01T10:00:00", false},    {"", false},                       {"-024-01-01 10:00:00", false},
+    };
+    for (const auto& c : cases) {
+        int64_t ms = 0;
+        EXPECT_EQ(timed::parseMoment(c.text, ms), c.valid) << c.text;
+        if (c.valid && std::string(c.text).size() == 23) EXPECT_EQ(timed::formatMoment(ms, true), c.text);
+    }
+}
+
+TEST(TimedTable, PathsCompareAsDevicePaths) {
+    EXPECT_TRUE(timed::samePath("\\Program Files\\Rec\\rec.exe", "/program files//REC/Rec.EXE"));
+    EXPECT_TRUE(timed::samePath("Windows\\x.exe", "\\windows\\X.exe"));
+    EXPECT_FALSE(timed::samePath("\\Windows\\x.exe", "\\Windows\\x.exe2"));
+    EXPECT_EQ(timed::normalizePath("a//b/"), "\\a\\b");
+}
+
+TEST_F(TimedStart, TableKeepsOneEntryPerProgramEarliestFirst) {
+    std::string error;
+    int64_t base = 0;
+    ASSERT_TRUE(timed::parseMoment("2030-05-01 12:00:00.000", base));
+    ASSERT_TRUE(timed::schedule(*root_, "\\b.exe", base + 5000, error));
+    ASSERT_TRUE(timed::schedule(*root_, "\\Program Files\\Rec\\rec.exe", base + 9000, error));
+    ASSERT_TRUE(timed::schedule(*root_, "\\PROGRAM FILES\\rec\\REC.EXE", base + 1000, error));   // replaces
+    auto table = timed::readTable(*root_);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].localMs, base + 1000);
+    EXPECT_EQ(table[0].path, "\\PROGRAM FILES\\rec\\REC.EXE");
+    EXPECT_EQ(table[1].path, "\\b.exe");
+    EXPECT_EQ(readFile(root_->scheduleFile()),
+              "2030-05-01 12:00:01.000\t\\PROGRAM FILES\\rec\\REC.EXE\n2030-05-01 12:00:05.000\t\\b.exe\n");
+
+    bool removed = false;
+    ASSERT_TRUE(timed::cancel(*root_, "/program files/rec/rec.exe", removed, error));
+    EXPECT_TRUE(removed);
+    ASSERT_TRUE(timed::cancel(*root_, "\\nothing.exe", removed, error));
+    EXPECT_FALSE(removed);
+    ASSERT_EQ(timed::readTable(*root_).size(), 1u);
+}
+
+TEST_F(TimedStart, DueIsReachedToTheMillisecondNeverBefore) {
+    std::string error;
+    const int64_t at = 1'000'000'000;
+    ASSERT_TRUE(timed::schedule(*root_, "\\a.exe", at, error));
+    ASSERT_TRUE(timed::schedule(*root_, "\\b.exe", at + 1, error));
+    int64_t next = 0;
+    EXPECT_TRUE(timed::takeDue(*root_, at - 1, next).empty());
+    EXPECT_EQ(next, at);
+    auto due = timed::takeDue(*root_, at, next);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].path, "\\a.exe");
+    EXPECT_EQ(next, at + 1);
+    EXPECT_EQ(timed::takeDue(*root_, at + 1, next).size(), 1u);
+    EXPECT_EQ(next, INT64_MAX);
+    EXPECT_TRUE(timed::readTable(*root_).empty());
+}
+
+TEST_F(TimedStart, DamagedTableLinesAreSkipped) {
+    ASSERT_TRUE(writeFileAtomically(root_->scheduleFile(), "garbage\n2030-02-30 00:00:00\t\\x.exe\n\t\\y.exe\n"
+                                                           "2030-01-01 00:00:00.000\t\n"
+                                                           "2030-01-01 00:00:00.500\t\\ok.exe\r\n"
+                                                           "\xff\xfe\x00\x01"));
+    auto table = timed::readTable(*root_);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].path, "\\ok.exe");
+}
+
+TEST_F(TimedStart, InvalidTimeIsRefusedAndStartsNoService) {
+    SYSTEMTIME bad = deviceTimeIn(60'000);
+    bad.wMonth = 13;
+    EXPECT_FALSE(CeRunAppAtTime(kProgram, &bad));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(CeRunAppAtTime(nullptr, nullptr));
+    EXPECT_TRUE(timed::readTable(*root_).empty());
+    EXPECT_FALSE(timed::serviceRunning(*root_));
+}
+
+TEST_F(TimedStart, ServiceStartsTheProgramWhenTheClockReachesItsMoment) {
+    SYSTEMTIME at = deviceTimeIn(2000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &at));
+    ASSERT_EQ(timed::readTable(*root_).size(), 1u);
+    ASSERT_TRUE(timed::serviceRunning(*root_));
+
+    // A daemon of its own session, not a child that ends with its starter's terminal.
+    const pid_t service = servicePid(*root_);
+    ASSERT_GT(service, 0);
+    EXPECT_NE(::getsid(service), ::getsid(0));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(started(), "") << "started before its moment";
+    moveClock(2500);
+    ASSERT_TRUE(waitFor([&] { return !started().empty(); }));
+    EXPECT_EQ(started(), "AppRunAtTime\t" + fs::absolute(dir_).string() + "\n");
+    EXPECT_TRUE(timed::readTable(*root_).empty());
+}
+
+TEST_F(TimedStart, MomentAlreadyPastStartsAtOnceAndCancelKeepsOthersFromStarting) {
+    SYSTEMTIME later = deviceTimeIn(60'000);
+    ASSERT_TRUE(CeRunAppAtTime(u"\\Program Files\\Rec\\REC.exe", &later));
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, nullptr));
+    EXPECT_TRUE(timed::readTable(*root_).empty());
+
+    SYSTEMTIME past = deviceTimeIn(-60'000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &past));
+    ASSERT_TRUE(waitFor([&] { return !started().empty(); }));
+    EXPECT_EQ(started().substr(0, 13), "AppRunAtTime\t");
+
+    // The cancelled start stays cancelled when the clock passes its moment.
+    moveClock(120'000);
+    ASSERT_TRUE(timed::serviceRunning(*root_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(startCount(), 1);
+}
+
+TEST_F(TimedStart, StartsInOrderWhenTheClockJumpsOverSeveralMoments) {
+    fs::copy_file(RECORDER_EXE, root_->fsDir() / "Windows" / "rec2.exe");
+    SYSTEMTIME first = deviceTimeIn(10'000), second = deviceTimeIn(20'000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &second));
+    ASSERT_TRUE(CeRunAppAtTime(u"\\Windows\\rec2.exe", &first));
+    moveClock(30'000);
+    ASSERT_TRUE(waitFor([&] { return startCount() == 2; }));
+    EXPECT_TRUE(timed::readTable(*root_).empty());
+}
+
+TEST_F(TimedStart, MissingProgramIsDroppedWithoutStoppingTheService) {
+    SYSTEMTIME past = deviceTimeIn(-1000);
+    ASSERT_TRUE(CeRunAppAtTime(u"\\Program Files\\Gone\\gone.exe", &past));
+    ASSERT_TRUE(waitFor([&] { return timed::readTable(*root_).empty(); }));
+    EXPECT_TRUE(timed::serviceRunning(*root_));
+    EXPECT_NE(readFile(root_->runDir() / "timed.log").find("cannot start \\Program Files\\Gone\\gone.exe"),
+              std::string::npos);
+}
+
+TEST_F(TimedStart, OneServicePerRootAndStopLeavesNothingBehind) {
+    std::string error;
+    ASSERT_TRUE(timed::ensureService(*root_, error)) << error;
+    const pid_t service = servicePid(*root_);
+    // A second service for the same root gives up at once.
+    EXPECT_EQ(timed::runService(dir_), 0);
+    ASSERT_TRUE(timed::ensureService(*root_, error));
+    EXPECT_EQ(servicePid(*root_), service);
+
+    ASSERT_TRUE(timed::stopService(*root_, 5000));
+    EXPECT_FALSE(spawn::alive(service));
+    EXPECT_FALSE(fs::exists(root_->runDir() / "timed.sock"));
+    EXPECT_FALSE(fs::exists(root_->runDir() / "timed.pid"));
+    EXPECT_FALSE(timed::serviceRunning(*root_));
+}
+
+TEST_F(TimedStart, InstallWritesLoginStartAndUninstallRemovesIt) {
+    const fs::path config = dir_ / "config";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::string report, error;
+    ASSERT_TRUE(timed::installService(*root_, "/opt/ce dev/cedevice", report, error)) << error;
+    ::unsetenv("XDG_CONFIG_HOME");
+    const std::string unit = readFile(config / "systemd/user/cedevice-timed.service");
+    EXPECT_NE(unit.find("ExecStart=\"/opt/ce dev/cedevice\" --root \"" + fs::absolute(dir_).string() + "\" service\n"),
+              std::string::npos)
+        << unit;
+    EXPECT_EQ(fs::read_symlink(config / "systemd/user/default.target.wants/cedevice-timed.service"),
+              config / "systemd/user/cedevice-timed.service");
+    const std::string desktop = readFile(config / "autostart/cedevice-timed.desktop");
+    EXPECT_NE(desktop.find("Exec=\"/opt/ce dev/cedevice\" --root"), std::string::npos) << desktop;
+
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    report.clear();
+    ASSERT_TRUE(timed::uninstallService(report, error));
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_FALSE(fs::exists(config / "systemd/user/cedevice-timed.service"));
+    EXPECT_FALSE(fs::exists(config / "systemd/user/default.target.wants/cedevice-timed.service"));
+    EXPECT_FALSE(fs::exists(config / "autostart/cedevice-timed.desktop"));
+}
+
+}  // namespace
