@@ -163,11 +163,12 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         BOOL handled = proc(dialog, msg, wParam, lParam);
         if (handled && msg != WM_NCDESTROY) {
             if (returnsProcResult(msg)) return handled;
-            return IsWindow(dialog) ? GetWindowLongW(dialog, DWL_MSGRESULT) : 0;
+            return GetWindowLongW(dialog, DWL_MSGRESULT);
         }
         // The procedure may have destroyed the dialog.
-        s = msg == WM_NCDESTROY ? stateOf(dialog) : ensureState(dialog);
-        if (!IsWindow(dialog)) return 0;
+        bool goingAway = msg == WM_DESTROY || msg == WM_NCDESTROY;
+        if (!goingAway && !IsWindow(dialog)) return 0;
+        s = goingAway ? stateOf(dialog) : ensureState(dialog);
     }
     return defaultHandling(dialog, s, msg, wParam, lParam);
 }

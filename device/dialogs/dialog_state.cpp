@@ -11,7 +11,8 @@ DialogState::~DialogState() {
 }
 
 DialogState* stateOf(HWND hwnd) {
-    if (!hwnd || !IsWindow(hwnd)) return nullptr;
+    // Not IsWindow: the state must stay reachable while the window is being destroyed.
+    if (!hwnd) return nullptr;
     return reinterpret_cast<DialogState*>(GetWindowLongPtrW(hwnd, kStateOffset));
 }
 
