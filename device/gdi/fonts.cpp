@@ -146,17 +146,25 @@ std::unique_ptr<FontInstance> FontInstance::open(const std::string& file, int in
         winDescent = os2->usWinDescent;
     }
     if (winAscent + winDescent <= 0) winAscent = upem, winDescent = 0;
-    double em = cell ? size * upem / (winAscent + winDescent) : size;
-    em = std::clamp(em, 1.0, 1000.0);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0) return nullptr;
+    // Glyphs are rendered at a whole pixel size so hinting is exact. A cell height request keeps the cell
+    // exactly as asked (the handheld's 8-point dialog font: 11-pixel glyphs in a 13-pixel cell).
+    const double total = winAscent + winDescent;
+    const int em = std::clamp(static_cast<int>(cell ? std::floor(size * upem / total + 1e-6) : std::lround(size)), 1, 1000);
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) return nullptr;
     f->emboldenSynthetic_ = weight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
 
-    double scale = em / upem;
+    const double scale = em / upem;
     TEXTMETRICW& tm = f->tm_;
-    tm.tmAscent = static_cast<LONG>(std::lround(winAscent * scale));
-    tm.tmDescent = static_cast<LONG>(std::lround(winDescent * scale));
+    if (cell) {
+        const int height = std::max(1, static_cast<int>(std::lround(size)));
+        tm.tmAscent = static_cast<LONG>(std::lround(height * winAscent / total));
+        tm.tmDescent = height - tm.tmAscent;
+    } else {
+        tm.tmAscent = static_cast<LONG>(std::lround(winAscent * scale));
+        tm.tmDescent = static_cast<LONG>(std::lround(winDescent * scale));
+    }
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
-    tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - static_cast<LONG>(std::lround(em)));
+    tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - em);
     tm.tmExternalLeading = 0;
     if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA)))
         tm.tmExternalLeading = std::max<LONG>(
