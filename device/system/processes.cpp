@@ -11,6 +11,7 @@
 #include "common/handles.h"
 #include "common/utf.h"
 #include "help_viewer.h"
+#include "kernel/kernel.h"
 #include "system/device_paths.h"
 #include "system/process.h"
 #include "winbase.h"
@@ -208,7 +209,11 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 
 void ExitProcess(UINT exitCode) {
     std::fflush(nullptr);
-    if (Process::active()) Process::shutdown();
+    // As the entry ends a program after WinMain: windows go, the program's socket is removed.
+    if (Process::active()) {
+        kernel::shutDown();
+        Process::shutdown();
+    }
     std::exit(static_cast<int>(exitCode));
 }
 

@@ -161,6 +161,15 @@ TEST_F(Processes, WaitTerminateAndReap) {
     EXPECT_EQ(errno, ESRCH);
 }
 
+TEST_F(Processes, ExitProcessEndsWithItsCodeAndRemovesTheProgramSocket) {
+    EXPECT_EQ(run(u"winrec", u"exit 9"), 9);
+    EXPECT_EQ(run(u"winrec", u"exit 0"), 0);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_ / "run", ec))
+        EXPECT_EQ(e.path().filename().string().rfind("prog-", 0), std::string::npos) << e.path();
+    EXPECT_FALSE(fs::exists(dir_ / "started.txt"));
+}
+
 TEST_F(Processes, ChildrenAreReapedWhenNobodyAsks) {
     std::u16string line = u"x";
     PROCESS_INFORMATION pi{};

@@ -1,5 +1,6 @@
 // A device program that records how it was started: its command line and its device root, one line
-// per start in <root>/started.txt. With the command line "wait" it waits to be ended instead.
+// per start in <root>/started.txt. With the command line "wait" it waits to be ended instead, with
+// "exit N" it ends through ExitProcess(N).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     if (line == u"wait") {
         for (;;) ::pause();
     }
+    if (line.substr(0, 5) == u"exit ") ExitProcess(static_cast<UINT>(std::atoi(ce::toUtf8(line.substr(5)).c_str())));
     const char* root = std::getenv("CEDEVICE_ROOT");
     std::ofstream out(std::string(root ? root : ".") + "/started.txt", std::ios::app);
     out << ce::toUtf8(line) << '\t' << (root ? root : "") << '\n';
