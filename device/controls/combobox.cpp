@@ -371,6 +371,17 @@ LRESULT ComboBox::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
+    case WM_SIZE: {
+        // Where the window manager resizes without WM_WINDOWPOSCHANGING, put the box back the same way.
+        RECT w{};
+        GetWindowRect(hwnd_, &w);
+        if (created_ && w.bottom - w.top != boxHeight_) {
+            dropHeight_ = w.bottom - w.top;
+            fitBox();
+        }
+        invalidate();
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

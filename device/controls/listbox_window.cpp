@@ -368,6 +368,10 @@ LRESULT ListBoxWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ACTIVATE:
+        // A drop list never takes the focus from its combo box, even when a tap activates it.
+        if (isDropList()) return 0;
+        return DefWindowProcW(hwnd_, msg, wParam, lParam);
     case WM_MOUSEACTIVATE:
         return isDropList() ? kNoActivate : DefWindowProcW(hwnd_, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
