@@ -314,7 +314,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     if (canvas) {
         Canvas& c = *canvas;
         if (!(format & DT_NOCLIP)) {
-            c.clip = intersectList(c.clip, offsetRect(normalized(*rect), c.org.x, c.org.y));
+            // An inverted rectangle is empty: nothing shows (text typed right of the canvas edge, say).
+            c.clip = intersectList(c.clip, offsetRect(*rect, c.org.x, c.org.y));
             c.clipBox = boundsOf(c.clip);
         }
         const uint32_t textRaw = c.raw(dc->st.textColor);

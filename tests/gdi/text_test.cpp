@@ -187,6 +187,9 @@ TEST(Text, DrawTextClipsToTheRectangleUnlessAskedNotTo) {
     DrawTextW(m.dc, u"Hy\rHy", -1, &r, 0);
     EXPECT_EQ(inkRows(m.dc, 60, 40).substr(16), std::string(24, '.'));
     fillWhite(m.dc, 60, 40);
+    RECT inverted{50, 10, 20, 40};  // text placed right of the rectangle's right edge
+    DrawTextW(m.dc, u"Hy", -1, &inverted, 0);
+    EXPECT_EQ(inkRows(m.dc, 60, 40), std::string(40, '.'));
     DrawTextW(m.dc, u"Hy", -1, &r, DT_NOCLIP);
     EXPECT_NE(inkRows(m.dc, 60, 40).substr(16, 7), std::string(7, '.'));
 }
