@@ -52,7 +52,8 @@ std::vector<RECT> DcObject::clipRects() const {
     if (memory) {
         if (Surface* s = surface()) base.push_back(s->bounds());
     } else if (target.surface) {
-        base = intersectList(target.clip, target.surface->bounds());
+        // The window manager's visible parts may overlap; inverting drawing must touch each pixel once.
+        base = disjointList(intersectList(target.clip, target.surface->bounds()));
     }
     if (!st.hasUserClip) return base;
     POINT o = origin();

@@ -74,6 +74,7 @@ public:
 
     ~FontSystem() {
         cache_.clear();
+        fallback_.reset();  // faces go before the library that made them
         if (lib_) FT_Done_FreeType(lib_);
         if (config_) FcConfigDestroy(config_);
     }

@@ -64,6 +64,21 @@ inline std::vector<RECT> subtractList(const std::vector<RECT>& list, const RECT&
     return out;
 }
 
+// The union of possibly overlapping rectangles as disjoint ones, so no pixel is visited twice.
+inline std::vector<RECT> disjointList(const std::vector<RECT>& list) {
+    std::vector<RECT> out;
+    for (const RECT& r : list) {
+        std::vector<RECT> pieces;
+        if (!rectEmpty(r)) pieces.push_back(r);
+        for (const RECT& taken : out) {
+            if (pieces.empty()) break;
+            pieces = subtractList(pieces, taken);
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    return out;
+}
+
 inline RECT boundsOf(const std::vector<RECT>& list) {
     RECT b{0, 0, 0, 0};
     for (const RECT& r : list) b = unite(b, r);

@@ -1,6 +1,7 @@
 // Window DCs: drawing lands at the target's origin, inside its clip, and reports what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gdi/window_dc.h"
@@ -81,6 +82,14 @@ TEST_F(WindowFixture, SeveralClipRectangles) {
     ASSERT_EQ(touched.size(), 1u);
     EXPECT_EQ(touched[0].right, 20);
     EXPECT_EQ(touched[0].bottom, 12);
+}
+
+TEST_F(WindowFixture, OverlappingClipRectanglesInvertOnce) {
+    ce::gdi::retargetWindowDC(dc, target({0, 0}, {RECT{0, 0, 4, 4}, RECT{2, 2, 6, 6}, RECT{0, 0, 4, 4}}));
+    PatBlt(dc, 0, 0, 20, 12, DSTINVERT);
+    const std::string pic = surfacePicture();
+    EXPECT_EQ(std::count(pic.begin(), pic.end(), '.'), 16 + 16 - 4);
+    EXPECT_EQ(surface.rgbAt(3, 3), 0xFFFFFFu);
 }
 
 TEST_F(WindowFixture, WindowDcRules) {
