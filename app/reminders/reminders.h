@@ -18,7 +18,9 @@ extern const char16_t* const ReminderIntervalLabels[27];
 // Scheduling
 void setPageAlarm();
 int findEarliestArmedAlarm();              // position, or -1
+int findEarliestArmedAlarm(FILETIME& time); // the same, with the alarm moment (not set when -1)
 int registerSystemAlarm();                 // registers scheduleTime; nonzero on success
+bool registerSystemAlarm(const SYSTEMTIME* time); // replaces the program's timed start; false for null or refusal
 void rescheduleSystemAlarm();
 // Main window WM_COMMAND for the interval list (1003) and the check box (1004); the result to return.
 LRESULT onIntervalCommand(WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,170 @@
+// Alarm firing and acknowledgement: the alarm start, overdue pages, acknowledge mode, the input gate and
+// the alarm sound's 15 seconds.
+#include <cstring>
+
+#include "reminders/alarm_time.h"
+#include "reminders/reminders.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+int acknowledgeMode = 0;
+BYTE soundPlaying = 0;
+int alarmTimerRunning = 0;
+
+constexpr UINT kLoopFlags = SND_ASYNC | SND_LOOP;
+constexpr UINT kSoundSeconds = 15;
+
+// A start for an alarm loads no page at window creation; this notes that one has been shown since.
+static bool pageShown = false;
+
+static bool noPageYet() { return startedByAlarm && !pageShown; }
+
+bool isVoiceMessage(const WCHAR* path) {
+    static const char16_t kMark[] = u"ZorpaPage";
+    constexpr int markLength = 9;
+    for (int i = 0; i + markLength <= 260 && path[i]; ++i) {
+        int k = 0;
+        while (k < markLength && path[i + k] == kMark[k]) ++k;
+        if (k == markLength) return true;
+    }
+    return false;
+}
+
+int findOldestOverdueAlarm(FILETIME& due) {
+    static PageRecord scratch;
+    uint64_t best = nowTicks();
+    int result = -1;
+    for (int p = 0; p <= header.lastPosition; ++p) {
+        const int s = slotOfPosition(p);
+        if (s < 0 || !readRecord(s, scratch)) continue;
+        if (scratch.flags & PAGE_FREE) continue;
+        if (scratch.alarmTime.dwHighDateTime == 0 || scratch.alarmTime.dwLowDateTime == 0) continue;
+        const uint64_t t = toTicks(scratch.alarmTime);
+        if (t < best) {
+            best = t;
+            result = p;
+        }
+    }
+    due = fromTicks(best);
+    return result;
+}
+
+static void showPage(int position) {
+    header.currentPosition = static_cast<BYTE>(position);
+    loadCurrentPage();
+    pageShown = true;
+}
+
+void enterAcknowledgeMode() {
+    const int was = acknowledgeMode;
+    acknowledgeMode = 0;
+    FILETIME due{};
+    const int p = findOldestOverdueAlarm(due);
+    if (p != -1 && nowTicks() >= toTicks(due)) {
+        acknowledgeMode = 1;
+        showPage(p);   // the page on show is not saved first
+        PostMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
+        SetFocus(MainWindow);
+    }
+    if (acknowledgeMode != was) InvalidateRect(MainWindow, nullptr, TRUE);
+}
+
+static void leaveAcknowledgeMode() {
+    acknowledgeMode = 0;
+    InvalidateRect(MainWindow, nullptr, TRUE);
+}
+
+int checkAcknowledge() {
+    if (!acknowledgeMode) return 0;
+    FILETIME due{};
+    const int p = findOldestOverdueAlarm(due);
+    if (p == -1 || nowTicks() < toTicks(due)) {
+        // Nothing is due (the clock went back, or the alarm was acknowledged elsewhere): this input
+        // ends acknowledge mode instead of keeping the user locked out.
+        leaveAcknowledgeMode();
+        return 1;
+    }
+    static PageRecord record;
+    const int slot = slotOfPosition(p);
+    if (readRecord(slot, record)) {
+        record.alarmTime = FILETIME{0, 0};
+        record.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
+        writeRecordPrefix(slot, record, kRecordSize);
+    }
+    if (slot == slotOfPosition(header.currentPosition)) {
+        // The page on show takes the cleared alarm too, so a later save does not bring it back.
+        currentPage.alarmTime = FILETIME{0, 0};
+        currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
+        SendMessageW(alarmCheckbox, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+    enterAcknowledgeMode();
+    return 1;
+}
+
+void stopAlarmSound() {
+    soundPlaying = 0;
+    sndPlaySoundW(nullptr, kLoopFlags);
+}
+
+int inputGate() {
+    if (soundPlaying) stopAlarmSound();
+    return checkAcknowledge() ? 1 : 0;
+}
+
+LRESULT onAlarmFired() {
+    FILETIME due{};
+    static PageRecord alarmRecord;
+    int slot = -1;
+    const int p = findEarliestArmedRecord(due, alarmRecord, slot);
+    if (p != -1 && nowTicks() < toTicks(due)) {
+        // Started before the earliest armed alarm is due (its page was deleted or its time changed since):
+        // wait for that one.
+        FileTimeToSystemTime(&due, &scheduleTime);
+        registerSystemAlarm(&scheduleTime);
+        if (noPageYet()) {
+            // Started for this alarm, so no page was loaded: carry on as a start by the user would.
+            showPage(header.currentPosition);
+            enterAcknowledgeMode();
+            ShowWindow(MainWindow, SW_HIDE);
+        }
+        return 0;
+    }
+
+    ShowWindow(MainWindow, SW_SHOW);
+    if (soundPlaying) stopAlarmSound();
+    const bool notFound = p == -1;
+    if (!notFound) {
+        // Disarmed in the file; the moment stays, so the page is overdue from now on.
+        alarmRecord.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
+        writeRecordPrefix(slot, alarmRecord, 2);
+        if (!noPageYet() && slot == slotOfPosition(header.currentPosition))
+            currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
+        if (!acknowledgeMode) {
+            showPage(p);
+            SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
+            acknowledgeMode = 1;
+        }
+        // Already acknowledging: the page on show stays; this one comes up after it.
+    } else if (noPageYet()) {
+        showPage(header.currentPosition);
+    }
+
+    soundPlaying = 1;
+    sndPlaySoundW(isVoiceMessage(currentPage.soundPath) ? currentPage.soundPath : installDefaultSound, kLoopFlags);
+    SetTimer(MainWindow, alarmTimerId, kSoundSeconds * 1000, nullptr);
+    alarmTimerRunning = 1;
+    SetFocus(MainWindow);
+    InvalidateRect(MainWindow, nullptr, TRUE);
+    rescheduleSystemAlarm();
+    if (notFound) MessageBoxW(MainWindow, u"Can't find the alarming page", u"ZORPA!", MB_OK);
+    return 0;
+}
+
+LRESULT onAlarmTimer() {
+    if (soundPlaying) stopAlarmSound();
+    KillTimer(MainWindow, alarmTimerId);
+    alarmTimerRunning = 0;
+    return 0;
+}
+
+LRESULT onMainWindowChar() { return inputGate(); }

@@ -1,0 +1,194 @@
+// Alarm scheduling: the interval list and the "Zorpa in" box, setting a page's alarm, and keeping the
+// device's timed start on the earliest armed alarm of all pages.
+#include "dialogs/alarm_dialogs.h"
+#include "reminders/alarm_time.h"
+#include "reminders/reminders.h"
+#include "shell/shell.h"
+#include "store/store.h"
+
+int editExistingAlarm = 0;
+SYSTEMTIME scheduleTime{};
+
+const char16_t* const ReminderIntervalLabels[27] = {
+    u"1 minute",   u"2 minutes",  u"3 minutes", u"4 minutes", u"5 minutes", u"10 minutes", u"15 minutes",
+    u"20 minutes", u"30 minutes", u"45 minutes", u"1 hour",   u"1.5 hours", u"2 hours",    u"3 hours",
+    u"4 hours",    u"5 hours",    u"8 hours",   u"10 hours",  u"12 hours",  u"1 day",      u"2 days",
+    u"3 days",     u"4 days",     u"5 days",    u"6 days",    u"7 days",    u"Custom...",
+};
+
+const WORD ReminderIntervalMinutes[26] = {1,   2,   3,   4,   5,    10,   15,   20,   30,   45,   60,   90,   120,
+                                          180, 240, 300, 480, 600, 720, 1440, 2880, 4320, 5760, 7200, 8640, 10080};
+
+constexpr uint64_t kUnitsPerMinute = 600'000'000ULL;
+
+uint64_t nowTicks() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME ft{};
+    SystemTimeToFileTime(&now, &ft);
+    return toTicks(ft);
+}
+
+static int currentSlot() { return slotOfPosition(header.currentPosition); }
+
+// --- The earliest armed alarm -----------------------------------------------------------------------
+
+int findEarliestArmedRecord(FILETIME& time, PageRecord& record, int& slot) {
+    static PageRecord scratch;
+    int result = -1;
+    uint64_t best = 0;
+    for (int p = 0; p <= header.lastPosition; ++p) {
+        const int s = slotOfPosition(p);
+        // The file, not currentPage: a change counts once it has been written.
+        if (s < 0 || !readRecord(s, scratch)) continue;
+        if ((scratch.flags & PAGE_FREE) || !(scratch.flags & PAGE_ALARM_ARMED)) continue;
+        const uint64_t t = toTicks(scratch.alarmTime);
+        if (result == -1 || t < best) {   // equal moments keep the lower position
+            best = t;
+            result = p;
+            record = scratch;
+            slot = s;
+        }
+    }
+    if (result != -1) time = fromTicks(best);
+    return result;
+}
+
+int findEarliestArmedAlarm(FILETIME& time) {
+    static PageRecord found;
+    int slot = -1;
+    return findEarliestArmedRecord(time, found, slot);
+}
+
+int findEarliestArmedAlarm() {
+    FILETIME ignored{};
+    return findEarliestArmedAlarm(ignored);
+}
+
+// --- The device's timed start -----------------------------------------------------------------------
+
+bool registerSystemAlarm(const SYSTEMTIME* time) {
+    if (!time) return false;
+    SYSTEMTIME copy = *time;
+    CeRunAppAtTime(exePath, nullptr);
+    if (!CeRunAppAtTime(exePath, &copy)) {
+        MessageBoxW(MainWindow, u"Unable to set system alarm as you requested!!!", u"ZORPA!", MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+int registerSystemAlarm() { return registerSystemAlarm(&scheduleTime) ? 1 : 0; }
+
+void rescheduleSystemAlarm() {
+    FILETIME time{};
+    if (findEarliestArmedAlarm(time) == -1) return;   // nothing armed: the pending start stays
+    FileTimeToSystemTime(&time, &scheduleTime);
+    registerSystemAlarm(&scheduleTime);
+}
+
+// --- Setting the current page's alarm ---------------------------------------------------------------
+
+static void untickAndRepaint() {
+    SendMessageW(alarmCheckbox, BM_SETCHECK, BST_UNCHECKED, 0);
+    InvalidateRect(MainWindow, nullptr, TRUE);
+}
+
+static INT_PTR runAlarmSettingDialog() {
+    monthCalendarWindow = nullptr;
+    HRSRC found = FindResourceW(appInstance, MAKEINTRESOURCEW(114), RT_DIALOG);
+    if (!found) return -1;
+    HGLOBAL loaded = LoadResource(appInstance, found);
+    if (!loaded) return -1;
+    auto tmpl = static_cast<LPCDLGTEMPLATEW>(LockResource(loaded));
+    return DialogBoxIndirectParamW(appInstance, tmpl, MainWindow, AlarmSettingDialogProc, 0);
+}
+
+void setPageAlarm() {
+    GetLocalTime(&scheduleTime);
+    FILETIME ft{};
+    SystemTimeToFileTime(&scheduleTime, &ft);
+    uint64_t t = toTicks(ft);
+
+    const LRESULT index = SendMessageW(intervalCombo, CB_GETCURSEL, 0, 0);
+    if (index < 0 || index > customIndex) {
+        // No entry chosen (an unknown index on file): there is no moment to arm.
+        untickAndRepaint();
+        return;
+    }
+    header.defaultIntervalIndex = static_cast<BYTE>(index);
+
+    if (index == customIndex) {
+        // Only OK sets the alarm; a dialog that could not even be shown counts as Cancel.
+        if (runAlarmSettingDialog() != IDOK) {
+            untickAndRepaint();
+            return;
+        }
+        scheduleTime = dialogDateTime;
+        if (!SystemTimeToFileTime(&scheduleTime, &ft)) {
+            untickAndRepaint();
+            return;
+        }
+        t = toTicks(ft);
+    } else {
+        t += static_cast<uint64_t>(ReminderIntervalMinutes[index]) * kUnitsPerMinute;
+        const FILETIME due = fromTicks(t);
+        FileTimeToSystemTime(&due, &scheduleTime);
+    }
+
+    currentPage.alarmTime = fromTicks(t);
+    currentPage.flags |= PAGE_ALARM_ARMED;
+    currentPage.alarmYear = static_cast<BYTE>(scheduleTime.wYear + 53);   // (year - 1995) mod 256
+    currentPage.alarmMonth = static_cast<BYTE>(scheduleTime.wMonth);
+    currentPage.alarmDay = static_cast<BYTE>(scheduleTime.wDay);
+    currentPage.alarmHour = static_cast<BYTE>(scheduleTime.wHour);
+    currentPage.alarmMinute = static_cast<BYTE>(scheduleTime.wMinute);
+    currentPage.alarmSecond = static_cast<BYTE>(scheduleTime.wSecond);
+    saveCurrentPage();
+    rescheduleSystemAlarm();
+    PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
+}
+
+// --- The two controls -------------------------------------------------------------------------------
+
+LRESULT onIntervalCommand(WPARAM wParam, LPARAM) {
+    if (inputGate()) return 1;
+    if (HIWORD(wParam) != CBN_SELENDOK) return 0;
+    const LRESULT index = SendMessageW(intervalCombo, CB_GETCURSEL, 0, 0);
+    if (index < 0 || index > customIndex) return 0;
+    currentPage.intervalIndex = static_cast<BYTE>(index);
+    const int slot = currentSlot();
+    if (SendMessageW(alarmCheckbox, BM_GETCHECK, 0, 0)) {
+        // The old alarm goes first; Cancel in the dialog leaves the page disarmed.
+        CeRunAppAtTime(exePath, nullptr);
+        editExistingAlarm = 1;
+        currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
+        writeRecordPrefix(slot, currentPage, 16);
+        SendMessageW(alarmCheckbox, BM_SETCHECK, BST_CHECKED, 0);
+        rescheduleSystemAlarm();
+    } else {
+        writeRecordPrefix(slot, currentPage, 16);
+        SendMessageW(alarmCheckbox, BM_SETCHECK, BST_CHECKED, 0);
+        editExistingAlarm = 0;
+    }
+    setPageAlarm();
+    return 0;
+}
+
+LRESULT onAlarmCheckboxCommand(WPARAM wParam, LPARAM lParam) {
+    if (inputGate()) return 1;
+    if (HIWORD(wParam) != BN_CLICKED) return 0;
+    editExistingAlarm = 0;
+    HWND box = lParam ? reinterpret_cast<HWND>(lParam) : alarmCheckbox;
+    if (SendMessageW(box, BM_GETCHECK, 0, 0)) {
+        setPageAlarm();
+        return 0;
+    }
+    CeRunAppAtTime(exePath, nullptr);
+    // Disarmed but the moment kept: once it has passed the page waits for acknowledgement.
+    currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
+    writeRecordPrefix(currentSlot(), currentPage, 12);
+    rescheduleSystemAlarm();
+    PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
+    return 0;
+}
