@@ -79,7 +79,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
         return hitTest(w, lParam);
     case WM_MOUSEACTIVATE:
-        return 1;   // MA_ACTIVATE
+        // The parent has the first say, as documented; otherwise MA_ACTIVATE.
+        if (w->isChild()) {
+            LRESULT r = SendMessageW(w->parent->handle, WM_MOUSEACTIVATE, wParam, lParam);
+            if (r) return r;
+        }
+        return 1;
     case WM_SETICON: {
         HICON old = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
         (wParam == ICON_BIG ? w->bigIcon : w->smallIcon) = reinterpret_cast<HICON>(lParam);

@@ -11,6 +11,7 @@ namespace {
 using Kind = host::InputEvent::Kind;
 
 constexpr int kDoubleClickDistance = 4;
+constexpr LRESULT kMaActivateAndEat = 2, kMaNoActivate = 3, kMaNoActivateAndEat = 4;
 
 bool inRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -110,7 +111,15 @@ Routed route(const host::InputEvent& e, bool commit) {
                        std::abs(p.y - s.lastClickPos.y) <= kDoubleClickDistance;
             if (dbl) m.message = WM_LBUTTONDBLCLK;
             if (commit) {
-                if (s.active != top->handle) activateTopLevel(top, WA_CLICKACTIVE);
+                if (s.active != top->handle) {
+                    // A window may decline activation (a drop-down list keeps its owner active).
+                    HWND targetHandle = target->handle;
+                    LRESULT how = sendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
+                                              MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+                    if (!lookup(targetHandle)) return r;
+                    if (how != kMaNoActivate && how != kMaNoActivateAndEat) activateTopLevel(top, WA_CLICKACTIVE);
+                    if (how == kMaActivateAndEat || how == kMaNoActivateAndEat) return r;
+                }
                 s.lastClickWindow = dbl ? nullptr : target->handle;
                 s.lastClickTime = m.time;
                 s.lastClickPos = p;

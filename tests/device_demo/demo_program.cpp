@@ -2,6 +2,7 @@
 // a bordered window painted with every drawing call, taps, keys, a caret and a timer. Its caption
 // reports what it received, so tests read it from `cedevice windows`.
 #include <string>
+#include <string_view>
 
 #include "windows.h"
 
@@ -130,7 +131,7 @@ LRESULT CALLBACK demoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = demoProc;
@@ -144,7 +145,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
     ShowWindow(mainWindow, show);
     UpdateWindow(mainWindow);
     SetFocus(mainWindow);
-    SetTimer(mainWindow, 1, 1000, nullptr);
+    // "still" leaves the timer off, so the screen does not change by itself.
+    if (std::u16string_view(commandLine) != u"still") SetTimer(mainWindow, 1, 1000, nullptr);
     refreshCaption();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) == 1) {

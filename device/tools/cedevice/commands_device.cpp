@@ -1,4 +1,5 @@
 // The device itself: creating it, starting its programs, and its clock.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,8 +92,18 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
         return 1;
     }
     if (pid == 0) {
-        // The program lives in a session of its own: it outlives this command and the terminal.
-        if (!wait) ::setsid();
+        // The program lives in a session of its own: it outlives this command and the terminal, and
+        // keeps nothing of ours open; what it prints goes to the device's program log.
+        if (!wait) {
+            ::setsid();
+            int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            int log = ::open((root.runDir() / "programs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (in >= 0) ::dup2(in, 0);
+            if (log >= 0) {
+                ::dup2(log, 1);
+                ::dup2(log, 2);
+            }
+        }
         ::setenv("CEDEVICE_ROOT", root.dir().c_str(), 1);
         if (!hostKind.empty()) ::setenv("CEDEVICE_HOST", hostKind.c_str(), 1);
         std::string exePath = exe->string();

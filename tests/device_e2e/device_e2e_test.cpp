@@ -1,0 +1,114 @@
+// The device driven from outside, as people and scripts drive it: `cedevice` against a running program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "gdi/png.h"
+#include "gdi/surface.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result run(const std::string& command) {
+    Result r{-1, ""};
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class DeviceE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ce-e2e-XXXXXX";
+        root = ::mkdtemp(pattern);
+        ASSERT_EQ(ce("init").code, 0);
+        fs::create_directories(root / "fs" / "Windows");
+        fs::copy_file(DEMO_BIN, root / "fs" / "Windows" / "demo.exe");
+    }
+    void TearDown() override {
+        ce("stop");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Result ce(const std::string& args) { return run(std::string(CEDEVICE_BIN) + " --root " + root.string() + " " + args); }
+    std::string caption() {
+        std::string w = ce("windows").out;
+        auto at = w.find("\"text\":\"");
+        if (at == std::string::npos) return "";
+        at += 8;
+        return w.substr(at, w.find('"', at) - at);
+    }
+    void expectScreenLike(const std::string& golden) {
+        fs::path shot = root / "shot.png";
+        ASSERT_EQ(ce("screenshot " + shot.string()).code, 0);
+        fs::path want = fs::path(GOLDEN_DIR) / golden;
+        if (std::getenv("CE_UPDATE_GOLDEN")) fs::copy_file(shot, want, fs::copy_options::overwrite_existing);
+        ce::gdi::Surface a, b;
+        std::string error;
+        ASSERT_TRUE(ce::gdi::readPng(shot, a, error)) << error;
+        ASSERT_TRUE(ce::gdi::readPng(want, b, error)) << error;
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        int differ = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) differ += a.rgbAt(x, y) != b.rgbAt(x, y);
+        EXPECT_EQ(differ, 0) << "screen differs from " << want;
+    }
+    fs::path root;
+};
+
+TEST_F(DeviceE2E, ProgramIsDrivenAndPhotographedFromOutside) {
+    ASSERT_EQ(ce("run --headless '\\Windows\\demo.exe' still").code, 0);
+    EXPECT_EQ(caption().substr(0, 6), "taps=0");
+    ASSERT_EQ(ce("tap 100 150").code, 0);
+    ASSERT_EQ(ce("type Hello").code, 0);
+    ASSERT_EQ(ce("key Backspace").code, 0);
+    EXPECT_EQ(caption(), "taps=1 ticks=0 typed=Hell");
+    // The picture: lines of three widths, raster operations, a 1-bit picture through a 2-bit bitmap,
+    // focus rectangles, both fonts, the typed text, the tap's dot and the caret.
+    expectScreenLike("demo_headless.png");
+}
+
+TEST_F(DeviceE2E, AdvancingTheClockFiresTimersWithoutWaiting) {
+    ASSERT_EQ(ce("run --headless '\\Windows\\demo.exe'").code, 0);
+    std::string before = caption();
+    ASSERT_EQ(ce("clock advance 1.5").code, 0);
+    std::string after = caption();
+    EXPECT_NE(before.substr(0, 14), after.substr(0, 14));
+}
+
+TEST_F(DeviceE2E, BadRequestsFailWithAMessage) {
+    EXPECT_NE(ce("tap 1").code, 0);
+    EXPECT_NE(ce("run '\\Windows\\missing.exe'").code, 0);
+    EXPECT_NE(ce("clock set \"2026-02-30 10:00:00\"").code, 0);
+    EXPECT_NE(ce("key NoSuchKey").code, 0);
+    Result r = ce("tap 5 5");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.out.find("no program is running"), std::string::npos);
+}
+
+TEST_F(DeviceE2E, SdlHostShowsTheSameScreen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test script runs one under Xvfb)";
+    ASSERT_EQ(ce("run --sdl '\\Windows\\demo.exe' still").code, 0);
+    ASSERT_EQ(ce("tap 100 150").code, 0);
+    ASSERT_EQ(ce("type Hello").code, 0);
+    ASSERT_EQ(ce("key Backspace").code, 0);
+    expectScreenLike("demo_headless.png");
+}
+
+}  // namespace
