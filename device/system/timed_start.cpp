@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <unordered_map>
 
 #include "common/utf.h"
 #include "system/clock.h"
@@ -24,6 +25,7 @@ bool parseNumber(std::string_view text, int& out) {
 
 std::vector<Entry> parseTable(std::string_view text) {
     std::vector<Entry> out;
+    std::unordered_map<std::u16string, size_t> index;
     size_t from = 0;
     while (from < text.size()) {
         size_t to = text.find('\n', from);
@@ -37,8 +39,9 @@ std::vector<Entry> parseTable(std::string_view text) {
         if (!parseMoment(line.substr(0, tab), e.localMs)) continue;
         e.path = normalizePath(line.substr(tab + 1));
         // One entry per program, even in a hand-edited file: the last line of a program wins.
-        std::erase_if(out, [&](const Entry& x) { return samePath(x.path, e.path); });
-        out.push_back(std::move(e));
+        auto [it, added] = index.try_emplace(foldCase(toUtf16(e.path)), out.size());
+        if (added) out.push_back(std::move(e));
+        else out[it->second] = std::move(e);
     }
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.localMs < b.localMs; });
     return out;

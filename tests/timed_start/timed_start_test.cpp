@@ -152,11 +152,13 @@ TEST_F(TimedStart, DueIsReachedToTheMillisecondNeverBefore) {
 TEST_F(TimedStart, DamagedTableLinesAreSkipped) {
     ASSERT_TRUE(writeFileAtomically(root_->scheduleFile(), "garbage\n2030-02-30 00:00:00\t\\x.exe\n\t\\y.exe\n"
                                                            "2030-01-01 00:00:00.000\t\n"
+                                                           "2029-01-01 00:00:00.100\t\\OK.EXE\n"
                                                            "2030-01-01 00:00:00.500\t\\ok.exe\r\n"
                                                            "\xff\xfe\x00\x01"));
     auto table = timed::readTable(*root_);
-    ASSERT_EQ(table.size(), 1u);
+    ASSERT_EQ(table.size(), 1u);   // the later line of a program wins
     EXPECT_EQ(table[0].path, "\\ok.exe");
+    EXPECT_EQ(timed::formatMoment(table[0].localMs, true), "2030-01-01 00:00:00.500");
 }
 
 TEST_F(TimedStart, InvalidTimeIsRefusedAndStartsNoService) {
