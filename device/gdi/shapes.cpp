@@ -6,6 +6,7 @@
 #include "gdi/geometry.h"
 #include "gdi/lines.h"
 #include "gdi/raster.h"
+#include "winuser.h"
 
 namespace ce::gdi {
 
@@ -45,6 +46,13 @@ void edgeLines(Canvas& c, const RECT& r, UINT flags, uint32_t topLeft, uint32_t 
     if (flags & BF_LEFT) fillSolid(c, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
     if (flags & BF_RIGHT) fillSolid(c, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
     if (flags & BF_BOTTOM) fillSolid(c, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+}
+
+// FillRect and FrameRect also take a system colour index plus one in place of a brush, as documented.
+BrushObject* brushArgument(HBRUSH brush) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+    if (value >= 1 && value <= COLOR_STATICTEXT + 1) return findBrush(GetSysColorBrush(static_cast<int>(value - 1)));
+    return findBrush(brush);
 }
 
 RECT shrinkSides(const RECT& r, UINT flags) {
@@ -121,7 +129,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    BrushObject* b = findBrush(brush);
+    BrushObject* b = brushArgument(brush);
     if (!rect || !b) return 0;
     auto canvas = canvasFor(hdc);
     if (!canvas) return 0;
@@ -131,7 +139,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    BrushObject* b = findBrush(brush);
+    BrushObject* b = brushArgument(brush);
     if (!rect || !b) return 0;
     auto canvas = canvasFor(hdc);
     if (!canvas) return 0;

@@ -51,6 +51,15 @@ TEST(Shapes, FillFrameAndInvert) {
     EXPECT_EQ(FillRect(m.dc, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
 }
 
+TEST(Shapes, SystemColourIndexStandsInForABrush) {
+    MemDc m(3, 1, 32);
+    RECT r{0, 0, 3, 1};
+    for (int index : {COLOR_WINDOW, COLOR_BTNFACE, COLOR_WINDOWTEXT, COLOR_BTNSHADOW}) {
+        EXPECT_TRUE(FillRect(m.dc, &r, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(index + 1))));
+        EXPECT_EQ(GetPixel(m.dc, 1, 0), GetSysColor(index)) << index;
+    }
+}
+
 TEST(Shapes, RectangleOutlinesWithPenAndFillsWithBrush) {
     MemDc m(4, 3, 2);
     fillWhite(m.dc, 4, 3);
