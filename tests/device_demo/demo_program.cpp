@@ -11,12 +11,14 @@ namespace {
 HWND mainWindow;
 int taps = 0;
 int ticks = 0;
+int handovers = 0;   // messages posted by later copies of the program
 POINT lastTap{-1, -1};
 std::u16string typed;
 
 void refreshCaption() {
     std::u16string text = u"taps=" + std::u16string(1, u'0' + static_cast<char16_t>(taps % 10)) +
-                          u" ticks=" + std::u16string(1, u'0' + static_cast<char16_t>(ticks % 10)) + u" typed=" + typed;
+                          u" ticks=" + std::u16string(1, u'0' + static_cast<char16_t>(ticks % 10)) +
+                          u" got=" + std::u16string(1, u'0' + static_cast<char16_t>(handovers % 10)) + u" typed=" + typed;
     SetWindowTextW(mainWindow, text.c_str());
 }
 
@@ -117,6 +119,10 @@ LRESULT CALLBACK demoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         DestroyCaret();
         return 0;
+    case WM_APP + 1:
+        ++handovers;
+        refreshCaption();
+        return 0;
     case WM_TIMER:
         ++ticks;
         refreshCaption();
@@ -132,6 +138,12 @@ LRESULT CALLBACK demoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
+    // One copy at a time: a second one hands over to the first and ends.
+    if (HWND running = FindWindowW(u"DEMO", nullptr)) {
+        SetForegroundWindow(running);
+        PostMessageW(running, WM_APP + 1, 0, 0);
+        return 0;
+    }
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = demoProc;

@@ -78,7 +78,7 @@ TEST_F(DeviceE2E, ProgramIsDrivenAndPhotographedFromOutside) {
     ASSERT_EQ(ce("tap 100 150").code, 0);
     ASSERT_EQ(ce("type Hello").code, 0);
     ASSERT_EQ(ce("key Backspace").code, 0);
-    EXPECT_EQ(caption(), "taps=1 ticks=0 typed=Hell");
+    EXPECT_EQ(caption(), "taps=1 ticks=0 got=0 typed=Hell");
     // The picture: lines of three widths, raster operations, a 1-bit picture through a 2-bit bitmap,
     // focus rectangles, both fonts, the typed text, the tap's dot and the caret.
     expectScreenLike("demo_headless.png");
@@ -90,6 +90,18 @@ TEST_F(DeviceE2E, AdvancingTheClockFiresTimersWithoutWaiting) {
     ASSERT_EQ(ce("clock advance 1.5").code, 0);
     std::string after = caption();
     EXPECT_NE(before.substr(0, 14), after.substr(0, 14));
+}
+
+TEST_F(DeviceE2E, SecondCopyFindsTheFirstAcrossProcessesAndPostsOnce) {
+    ASSERT_EQ(ce("run --headless '\\Windows\\demo.exe' still").code, 0);
+    Result second = ce("run --headless '\\Windows\\demo.exe' still");
+    ASSERT_EQ(second.code, 0);
+    EXPECT_NE(second.out.find("exited 0"), std::string::npos) << second.out;
+    EXPECT_NE(caption().find("got=1"), std::string::npos) << caption();
+    // Once the first copy is gone, nothing is found: a third copy runs by itself.
+    ASSERT_EQ(ce("stop").code, 0);
+    Result third = ce("run --headless '\\Windows\\demo.exe' still");
+    EXPECT_EQ(third.out.find("exited"), std::string::npos) << third.out;
 }
 
 TEST_F(DeviceE2E, BadRequestsFailWithAMessage) {
