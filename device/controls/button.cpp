@@ -356,6 +356,10 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto b = std::make_unique<Button>();
         b->hwnd = hwnd;
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(b.release()));
+        // A group box only frames the controls inside it: it must not hide them nor the parent behind.
+        if (const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            cs && (static_cast<DWORD>(cs->style) & BS_TYPEMASK) == BS_GROUPBOX)
+            SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     if (!bp) return DefWindowProcW(hwnd, msg, wParam, lParam);
