@@ -56,13 +56,13 @@ public:
     // name | NOT name | number, joined with '|'; starts from `base`. Stops before the word `stop`.
     uint32_t styles(uint32_t base, const char* stop = nullptr) {
         uint32_t v = base;
-        bool expectTerm = true;
+        bool expectTerm = true, afterBar = false;
         while (!done()) {
             const Token& t = tokens_[pos_];
             if (!expectTerm) {
                 if (t.kind != Token::Kind::Bar) break;
                 ++pos_;
-                expectTerm = true;
+                expectTerm = afterBar = true;
                 continue;
             }
             if (t.kind == Token::Kind::Word && stop && t.text == stop) break;
@@ -84,10 +84,9 @@ public:
                 fail("expected a style name or number");
             }
             v = negate ? (v & ~bits) : (v | bits);
-            expectTerm = false;
+            expectTerm = afterBar = false;
         }
-        if (expectTerm && v == base && pos_ > 0 && tokens_[pos_ - 1].kind == Token::Kind::Bar)
-            fail("a style must follow '|'");
+        if (afterBar) fail("a style must follow '|'");
         return v;
     }
 
