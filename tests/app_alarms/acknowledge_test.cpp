@@ -1,0 +1,202 @@
+// The alarm start, acknowledge mode and the alarm sound, driven through the main window's messages and
+// the user's taps and keys.
+#include "zorpa_session.h"
+
+using namespace zorpa_test;
+
+namespace {
+
+class Acknowledge : public ZorpaSession {
+protected:
+    SYSTEMTIME startTime() const override { return at(2000, 3, 5, 10, 0, 0); }
+
+    void fire() {
+        PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+        pump();
+    }
+    static std::string playing(const std::string& devicePath) { return "playing \"" + devicePath + "\" looped"; }
+    // A tap on the page picture, where it would otherwise draw.
+    static void tapCanvas() { tapCentre(InkCanvas); }
+    int sliderPosition() const { return static_cast<int>(SendMessageW(pageSlider, TBM_GETPOS, 0, 0)); }
+};
+
+TEST_F(Acknowledge, AnAlarmStartShowsThePageLoopsTheSoundFor15SecondsAndTheNextTapOnlyAcknowledges) {
+    makePages(3);
+    const uint64_t due = ticksOf(at(2000, 3, 5, 10, 8, 30));
+    putAlarm(2, due, true);
+    ShowWindow(MainWindow, SW_HIDE);
+    setClock(at(2000, 3, 5, 10, 8, 31));
+    fire();
+
+    EXPECT_TRUE(IsWindowVisible(MainWindow));
+    EXPECT_EQ(header.currentPosition, 2);
+    EXPECT_EQ(sliderPosition(), 2);
+    EXPECT_EQ(acknowledgeMode, 1);
+    EXPECT_EQ(caption(), u"Acknowledge Reminder !");
+    EXPECT_EQ(record(2).flags, 0) << "disarmed in the file";
+    EXPECT_EQ(toTicks(record(2).alarmTime), due) << "the moment stays until acknowledged";
+    EXPECT_EQ(sound(), playing("\\Program Files\\Zorpa\\zorpa.wav"));
+
+    advance(14);
+    EXPECT_EQ(soundPlaying, 1);
+    advance(2);
+    EXPECT_EQ(soundPlaying, 0);
+    EXPECT_EQ(sound(), "nothing");
+    EXPECT_EQ(acknowledgeMode, 1) << "the page still waits";
+
+    const uint32_t pixelBefore = GetPixel(canvasDC, deviceModel.canvasWidth / 2, deviceModel.canvasHeight / 2);
+    tapCanvas();
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(toTicks(record(2).alarmTime), 0u);
+    EXPECT_EQ(toTicks(currentPage.alarmTime), 0u) << "the page on show takes the cleared alarm";
+    EXPECT_EQ(GetPixel(canvasDC, deviceModel.canvasWidth / 2, deviceModel.canvasHeight / 2), pixelBefore)
+        << "the tap drew nothing";
+    EXPECT_EQ(pageDirty, 0);
+    saveCurrentPage();
+    EXPECT_EQ(toTicks(record(2).alarmTime), 0u) << "a later save does not bring the alarm back";
+}
+
+TEST_F(Acknowledge, ATapOnTheCloseButtonDuringTheSoundStopsItAcknowledgesAndDoesNotClose) {
+    putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), true);
+    fire();
+    ASSERT_EQ(soundPlaying, 1);
+    tapClient(buttonStripRect.right - 5, 7);
+    EXPECT_TRUE(IsWindow(MainWindow));
+    EXPECT_EQ(soundPlaying, 0);
+    EXPECT_EQ(sound(), "nothing");
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(toTicks(record(0).alarmTime), 0u);
+}
+
+TEST_F(Acknowledge, AKeyAcknowledgesToo) {
+    putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), true);
+    fire();
+    SetFocus(MainWindow);
+    key('A', u'a');
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(soundPlaying, 0);
+    EXPECT_EQ(toTicks(record(0).alarmTime), 0u);
+}
+
+TEST_F(Acknowledge, TwoOverduePagesAtStartUpComeUpOldestFirst) {
+    makePages(3);
+    putAlarm(0, ticksOf(at(2000, 3, 5, 9, 30)), true);    // younger, and still armed
+    putAlarm(2, ticksOf(at(2000, 3, 4, 18, 0)), false);   // older, unticked earlier
+    putAlarm(1, ticksOf(at(2000, 3, 5, 11, 0)), true);    // not yet due
+    enterAcknowledgeMode();
+    EXPECT_EQ(acknowledgeMode, 1);
+    EXPECT_EQ(header.currentPosition, 2);
+    EXPECT_EQ(sound(), "nothing") << "no sound for alarms found at start-up";
+
+    tapCanvas();
+    EXPECT_EQ(acknowledgeMode, 1);
+    EXPECT_EQ(header.currentPosition, 0);
+    EXPECT_EQ(toTicks(record(2).alarmTime), 0u);
+    EXPECT_TRUE(boxTicked()) << "the younger page is still armed";
+
+    tapCanvas();
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(toTicks(record(0).alarmTime), 0u);
+    EXPECT_EQ(record(0).flags, 0);
+    EXPECT_FALSE(boxTicked()) << "the acknowledged page on show is no longer armed";
+    EXPECT_NE(toTicks(record(1).alarmTime), 0u) << "the alarm to come stays";
+    EXPECT_EQ(record(1).flags, PAGE_ALARM_ARMED);
+}
+
+TEST_F(Acknowledge, AnAlarmStartDuringAcknowledgeModeRestartsTheSoundAndWaitsItsTurn) {
+    makePages(3);
+    putAlarm(2, ticksOf(at(2000, 3, 5, 9, 0)), false);
+    enterAcknowledgeMode();
+    ASSERT_EQ(header.currentPosition, 2);
+    putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), true);
+    putAlarm(1, ticksOf(at(2000, 3, 5, 10, 0, 5)), true);
+    fire();
+    EXPECT_EQ(header.currentPosition, 2) << "the page on show stays";
+    EXPECT_EQ(soundPlaying, 1);
+    EXPECT_EQ(record(0).flags, 0);
+    EXPECT_EQ(record(1).flags, PAGE_ALARM_ARMED);
+    advance(10);
+    fire();   // the next alarm: the 15 seconds count from the latest start
+    EXPECT_EQ(record(1).flags, 0);
+    advance(10);
+    EXPECT_EQ(soundPlaying, 1);
+    advance(6);
+    EXPECT_EQ(soundPlaying, 0);
+
+    const int expected[] = {0, 1};
+    for (int position : expected) {
+        tapCanvas();
+        EXPECT_EQ(acknowledgeMode, 1);
+        EXPECT_EQ(header.currentPosition, position) << "the alarms come up oldest first";
+    }
+    tapCanvas();
+    EXPECT_EQ(acknowledgeMode, 0);
+}
+
+TEST_F(Acknowledge, AVoiceMessageIsPlayedItselfAnyOtherSoundGivesTheInstallationsSound) {
+    writeWav(hostPath("My Documents/ZorpaPage3.wav"));
+    writeWav(hostPath("My Documents/bell.wav"));
+    struct Case {
+        const char16_t* soundPath;
+        std::string played;
+    };
+    const Case cases[] = {
+        {u"\\My Documents\\ZorpaPage3.wav", "\\My Documents\\ZorpaPage3.wav"},
+        {u"\\My Documents\\bell.wav", "\\Program Files\\Zorpa\\zorpa.wav"},
+        {u"\\My Documents\\zorpapage3.wav", "\\Program Files\\Zorpa\\zorpa.wav"},   // the mark's case counts
+        {u"", "\\Program Files\\Zorpa\\zorpa.wav"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        putSound(0, c.soundPath);
+        putAlarm(0, nowTicks() - kSecond, true);
+        fire();
+        EXPECT_EQ(sound(), playing(c.played)) << "case " << i;
+        tapCanvas();
+        EXPECT_EQ(acknowledgeMode, 0);
+    }
+}
+
+TEST_F(Acknowledge, AStartBeforeTheEarliestAlarmIsDueOnlyRegistersItAgain) {
+    makePages(2);
+    const uint64_t later = ticksOf(at(2000, 3, 5, 12, 0));
+    putAlarm(1, later, true);
+    fire();
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(soundPlaying, 0);
+    EXPECT_EQ(header.currentPosition, 0);
+    EXPECT_EQ(record(1).flags, PAGE_ALARM_ARMED);
+    EXPECT_EQ(scheduledTicks(), later);
+}
+
+TEST_F(Acknowledge, AStartWithNoArmedPagePlaysAndSaysSoWithoutAcknowledgeMode) {
+    std::u16string said;
+    runScripted([&] { fire(); }, {
+                                     [&] {
+                                         said = staticTexts(active());
+                                         PostMessageW(active(), WM_COMMAND, IDOK, 0);
+                                     },
+                                 });
+    EXPECT_EQ(said, u"Can't find the alarming page");
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(soundPlaying, 1);
+    EXPECT_EQ(sound(), playing("\\Program Files\\Zorpa\\zorpa.wav"));
+}
+
+TEST_F(Acknowledge, AcknowledgeModeWithNothingDueEndsAtTheNextInput) {
+    putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), false);
+    enterAcknowledgeMode();
+    ASSERT_EQ(acknowledgeMode, 1);
+    setClock(at(2000, 3, 5, 9, 0));   // the clock set back: nothing is due any more
+    EXPECT_EQ(inputGate(), 1) << "the input is consumed";
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_NE(toTicks(record(0).alarmTime), 0u) << "nothing was acknowledged";
+    EXPECT_EQ(inputGate(), 0) << "the user can work again";
+}
+
+TEST_F(Acknowledge, OutsideAcknowledgeModeInputGoesThrough) {
+    EXPECT_EQ(checkAcknowledge(), 0);
+    EXPECT_EQ(SendMessageW(MainWindow, WM_CHAR, 'x', 0), 0);
+}
+
+}  // namespace
