@@ -400,13 +400,74 @@ TEST_F(DialogManager, LooksRight) {
         CheckDlgButton(dlg, 500, BST_CHECKED);
         SetDlgItemInt(dlg, 114, 0, FALSE);
         SetDlgItemTextW(dlg, 119, u"5 March 2000");
-        SetFocus(GetDlgItem(dlg, 114));
+        // Not an edit: a blinking caret would make the picture depend on the moment it is taken.
+        SetFocus(GetDlgItem(dlg, IDCANCEL));
     };
     owner.runSteps({[] {}, [&] {
                         expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / "alarm_like_dialog.png");
                         EndDialog(p.dialog, 1);
                     }});
     EXPECT_EQ(run(w.bytes()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog owned by a modal dialog (a day choice over an alarm dialog), and a message box
+// over a dialog: each disables only its own owner, and focus comes back to where it was.
+TEST_F(DialogManager, NestedModalsGiveBackTheirOwnerAndItsFocus) {
+    TemplateWriter innerTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 175, 114, u"");
+    innerTemplate.add(button(1010, u"1", BS_PUSHBUTTON | WS_TABSTOP, 19, 15, 14, 14));
+    const std::vector<uint8_t> inner = innerTemplate.bytes();
+
+    struct Seen {
+        BOOL outerEnabled = TRUE, mainEnabled = TRUE;
+        INT_PTR innerResult = 0;
+        int messageBoxResult = 0;
+        int focusAfter = 0;
+        HWND activeAfter = nullptr;
+        BOOL outerEnabledAfter = FALSE;
+    } seen;
+    p.endOnCommand = false;
+    p.initResult = FALSE;
+    p.onInit = [](HWND dlg) { SetFocus(GetDlgItem(dlg, 11)); };
+    static const std::vector<uint8_t>* innerBytes = nullptr;
+    innerBytes = &inner;
+    owner.runSteps({[&] {
+                        // While the inner dialog is up, the steps keep running from its loop.
+                        owner.then([&] {
+                            seen.outerEnabled = IsWindowEnabled(p.dialog);
+                            seen.mainEnabled = IsWindowEnabled(owner.hwnd);
+                            tapCentre(GetDlgItem(GetActiveWindow(), 1010));
+                        });
+                        seen.innerResult = DialogBoxIndirectParamW(
+                            nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(innerBytes->data()), p.dialog,
+                            [](HWND d, UINT m, WPARAM w, LPARAM) -> BOOL {
+                                if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) EndDialog(d, LOWORD(w));
+                                return m == WM_INITDIALOG || m == WM_COMMAND;
+                            },
+                            0);
+                    },
+                    [&] {
+                        owner.then([] { key(VK_RETURN); });
+                        seen.messageBoxResult = MessageBoxW(p.dialog, u"You are in the past !", u"Day choice", MB_OK);
+                    },
+                    [&] {
+                        seen.focusAfter = GetDlgCtrlID(GetFocus());
+                        seen.activeAfter = GetActiveWindow();
+                        seen.outerEnabledAfter = IsWindowEnabled(p.dialog);
+                        EndDialog(p.dialog, 4);
+                    }});
+    EXPECT_EQ(run(formTemplate()), 4);
+    EXPECT_EQ(seen.innerResult, 1010);
+    EXPECT_FALSE(seen.outerEnabled);
+    EXPECT_FALSE(seen.mainEnabled);
+    EXPECT_EQ(seen.messageBoxResult, IDOK);
+    EXPECT_TRUE(seen.outerEnabledAfter);
+    EXPECT_EQ(seen.activeAfter, p.dialog);
+    EXPECT_EQ(seen.focusAfter, 11);
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST_F(FileOpen, RefusesUnusableSettings) {
 }
 
 TEST_F(FileOpen, LooksRight) {
-    owner.runSteps({[] {}, [&] {
+    // The focus goes to the list first: a blinking caret in the name would make the picture depend on timing.
+    owner.runSteps({[&] { tapItem(childOfClass(dialog(), u"LISTBOX"), 2); }, [] {}, [&] {
                         expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / "open_wav.png");
                         key(VK_ESCAPE);
                     }});

@@ -110,7 +110,11 @@ struct OwnerWindow {
             return 0;
         }
         if (self && msg == WM_TIMER && wParam == 2) {
-            if (self->nextStep < self->steps.size()) self->steps[self->nextStep++]();
+            if (self->nextStep < self->steps.size()) {
+                // A copy: the step may add steps (and run a nested modal loop) while it runs.
+                std::function<void()> step = self->steps[self->nextStep++];
+                step();
+            }
             if (self->nextStep >= self->steps.size()) KillTimer(h, 2);
             return 0;
         }
@@ -126,6 +130,11 @@ struct OwnerWindow {
         hwnd = CreateWindowExW(0, u"TestOwner", u"Owner", WS_VISIBLE, 0, 0, 240, 294, nullptr, nullptr, nullptr,
                                nullptr);
         SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    // Makes `step` the next one to run (from inside a step that opens a nested modal loop).
+    void then(std::function<void()> step) {
+        steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(nextStep), std::move(step));
+        SetTimer(hwnd, 2, 20, nullptr);
     }
     // Runs the steps one per timer tick: the modal loop dispatches them, after painting what is up.
     void runSteps(std::vector<std::function<void()>> s, UINT everyMs = 20) {
