@@ -57,48 +57,6 @@ void Surface::reset(int w, int h, int bpp, int rowAlign) {
     palette[1] = 0xFFFFFF;
 }
 
-uint32_t Surface::rawAt(int x, int y) const {
-    const uint8_t* r = row(y);
-    switch (bitsPerPixel) {
-    case 1:
-        return (r[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 2:
-        return (r[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
-    default:
-    {
-        uint32_t v;
-        std::memcpy(&v, r + static_cast<ptrdiff_t>(x) * 4, 4);
-        return v & 0xFFFFFFu;
-    }
-    }
-}
-
-void Surface::setRaw(int x, int y, uint32_t value) {
-    uint8_t* r = row(y);
-    switch (bitsPerPixel) {
-    case 1: {
-        uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
-        if (value & 1)
-            r[x >> 3] |= bit;
-        else
-            r[x >> 3] &= static_cast<uint8_t>(~bit);
-        break;
-    }
-    case 2: {
-        int shift = 6 - 2 * (x & 3);
-        uint8_t& b = r[x >> 2];
-        b = static_cast<uint8_t>((b & ~(3u << shift)) | ((value & 3u) << shift));
-        break;
-    }
-    default:
-    {
-        uint32_t v = value & 0xFFFFFFu;
-        std::memcpy(r + static_cast<ptrdiff_t>(x) * 4, &v, 4);
-        break;
-    }
-    }
-}
-
 uint32_t Surface::rawFromRgb(uint32_t rgb) const {
     rgb &= 0xFFFFFF;
     switch (bitsPerPixel) {
