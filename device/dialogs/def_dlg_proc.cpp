@@ -45,18 +45,15 @@ void restoreFocus(HWND dialog, DialogState* s) {
 }
 
 LRESULT defIdResult(HWND dialog, DialogState* s) {
-    if (s && s->defId) return MAKELONG(s->defId, DC_HASDEFID);
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) return MAKELONG(GetDlgCtrlID(c), DC_HASDEFID);
-    }
-    return 0;
+    int id = defaultButtonId(dialog, s);
+    return id ? MAKELONG(id, DC_HASDEFID) : 0;
 }
 
 void setDefId(HWND dialog, DialogState* s, int id) {
     // The old default goes back to a plain push button, the new one takes the default look.
-    LRESULT old = defIdResult(dialog, s);
-    if (HIWORD(old) == DC_HASDEFID && LOWORD(old) != id) {
-        HWND b = GetDlgItem(dialog, LOWORD(old));
+    int old = defaultButtonId(dialog, s);
+    if (old && old != id) {
+        HWND b = GetDlgItem(dialog, old);
         if (b && (SendMessageW(b, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
             SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     }

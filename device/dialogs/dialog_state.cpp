@@ -42,10 +42,48 @@ HWND topLevelOf(HWND hwnd) {
     return hwnd;
 }
 
+int defaultButtonId(HWND dialog, DialogState* s) {
+    if (s && s->defId) return s->defId;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
+            // Pinned: later the default look may move to the focused button for a while.
+            if (s) s->defId = GetDlgCtrlID(c);
+            return GetDlgCtrlID(c);
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+void setButtonLook(HWND button, bool asDefault) {
+    if (button && IsWindow(button)) SendMessageW(button, BM_SETSTYLE, asDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void moveDefaultLook(HWND dialog, HWND focus, LRESULT focusCode) {
+    DialogState* s = stateOf(dialog);
+    if (!s) return;
+    int defId = defaultButtonId(dialog, s);
+    HWND real = defId ? GetDlgItem(dialog, defId) : nullptr;
+    bool pushButton = (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+    HWND borrower = pushButton && focus != real ? focus : nullptr;
+    if (s->borrowedDefault && s->borrowedDefault != borrower) setButtonLook(s->borrowedDefault, false);
+    s->borrowedDefault = borrower;
+    if (borrower) {
+        setButtonLook(real, false);
+        setButtonLook(borrower, true);
+    } else if (real && !(SendMessageW(real, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
+        setButtonLook(real, true);
+    }
+}
+
+}  // namespace
+
 void setDialogFocus(HWND dialog, HWND control) {
-    (void)dialog;
     if (!control) return;
-    if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
+    LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
+    moveDefaultLook(dialog, control, code);
     SetFocus(control);
 }
 

@@ -18,7 +18,8 @@ struct DialogState {
     bool ownsFont = false;
     BaseUnits units;
     HWND focusSave = nullptr;     // the control that had the focus when the dialog was deactivated
-    int defId = 0;                // set with DM_SETDEFID; 0 = use the BS_DEFPUSHBUTTON control
+    int defId = 0;                // set with DM_SETDEFID, or the BS_DEFPUSHBUTTON control once looked up
+    HWND borrowedDefault = nullptr;   // a push button drawn as the default while it has the focus
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
@@ -39,7 +40,10 @@ void releaseState(HWND hwnd);
 // Top-level window that contains `hwnd` (itself when it is top-level).
 HWND topLevelOf(HWND hwnd);
 
-// Focus moves the dialog manager makes: edits get their whole text selected, as when tabbing into them.
+// The dialog's default button id (DM_GETDEFID), or 0 when it has none.
+int defaultButtonId(HWND dialog, DialogState* s);
+// Focus moves the dialog manager makes: edits get their whole text selected, as when tabbing into them,
+// and a push button that takes the focus shows the default look while it has it.
 void setDialogFocus(HWND dialog, HWND control);
 // First visible, enabled WS_TABSTOP control, or null.
 HWND firstTabStop(HWND dialog);

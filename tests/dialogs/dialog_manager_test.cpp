@@ -471,3 +471,25 @@ TEST_F(DialogManager, NestedModalsGiveBackTheirOwnerAndItsFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tabbing onto a push button lends it the default look (and Enter presses it); leaving gives it back.
+TEST_F(DialogManager, DefaultLookFollowsAFocusedPushButton) {
+    auto isDefault = [this](int id) {
+        return (GetWindowLongW(GetDlgItem(p.dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+    std::vector<std::pair<bool, bool>> looks;   // (OK looks default, Cancel looks default)
+    auto record = [&] { looks.emplace_back(isDefault(IDOK), isDefault(IDCANCEL)); };
+    p.endOnCommand = false;
+    p.initResult = FALSE;
+    p.onInit = [](HWND dlg) { SetFocus(GetDlgItem(dlg, 11)); };
+    owner.runSteps({record, [] { key(VK_TAB); }, record, [] { key(VK_TAB); }, record, [] { key(VK_TAB); }, record,
+                    [&] { EndDialog(p.dialog, 6); }});
+    EXPECT_EQ(run(formTemplate()), 6);
+    using L = std::pair<bool, bool>;
+    // Edit 11, then OK, then Cancel, then edit 10 again.
+    EXPECT_EQ(looks, (std::vector<L>{L{true, false}, L{true, false}, L{false, true}, L{true, false}}));
+}
+
+}  // namespace
