@@ -73,6 +73,11 @@ inline void writeWav(const std::filesystem::path& path) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+inline std::u16string decimal(int n) {
+    std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
 inline std::u16string textOf(HWND h) {
     char16_t buf[300] = {};
     GetWindowTextW(h, buf, 300);
@@ -298,6 +303,7 @@ protected:
         script_ = std::move(steps);
         next_ = 0;
         idle_ = 0;
+        waits_ = 0;
         scriptDone_ = false;
         WNDCLASSW wc{};
         wc.lpfnWndProc = scriptProc;
@@ -329,9 +335,22 @@ protected:
 
     static HWND active() { return GetActiveWindow(); }
 
+    // A step that holds the script until `done` holds (the modal loop keeps running meanwhile).
+    std::function<void()> waitUntil(std::function<bool()> done) {
+        return [this, done] {
+            if (done()) return;
+            if (++waits_ > 2000) {
+                ADD_FAILURE() << "the awaited state never came";
+                return;
+            }
+            --next_;
+        };
+    }
+
     std::vector<std::function<void()>> script_;
     size_t next_ = 0;
     int idle_ = 0;
+    int waits_ = 0;
     bool scriptDone_ = false;
     static inline ZorpaSession* self_ = nullptr;
 };
