@@ -156,6 +156,8 @@ protected:
     // The program's window as a start by the user builds it (without hiding it).
     void startWindow() {
         HINSTANCE instance = GetModuleHandleW(nullptr);
+        UnregisterClassW(u"ZORPA!", instance);   // registered again, as by a new run
+        UnregisterClassW(u"PIC", instance);
         ASSERT_TRUE(registerWindowClasses(instance));
         ASSERT_TRUE(createMainWindow(instance, SW_SHOW));
         pump();
