@@ -1,0 +1,503 @@
+// The page store: the data file, the header and the current page, and the page controls kept in step.
+#include "store/store.h"
+
+#include <cstring>
+
+#include "mainwin/mainwin.h"
+#include "shell/shell.h"
+
+HANDLE dataFile = INVALID_HANDLE_VALUE;
+FileHeader header;
+PageRecord currentPage;
+int pageDirty = 0;
+
+// The 240 model's picture is one row longer than the ink field. The file cannot keep that row, so it is
+// kept per slot for the run: a page shown again in the same run gets its bottom row back; a page loaded
+// from the file gets a white one.
+constexpr int kBottomRowBytes = 26;
+static BYTE bottomRows[kMaxPages + 1][kBottomRowBytes];
+static bool bottomRowsReady = false;
+
+static void clearBottomRow(int slot) {
+    if (slot >= 0 && slot <= kMaxPages) memset(bottomRows[slot], 0xFF, kBottomRowBytes);
+}
+
+static void prepareBottomRows() {
+    if (bottomRowsReady) return;
+    memset(bottomRows, 0xFF, sizeof(bottomRows));
+    bottomRowsReady = true;
+}
+
+static int pictureLength() {
+    int n = deviceModel.inkLength;
+    return n < 0 ? 0 : n;
+}
+
+// --- File access ------------------------------------------------------------------------------------
+
+static bool writeAt(DWORD offset, const void* data, DWORD bytes) {
+    if (dataFile == INVALID_HANDLE_VALUE) return false;
+    if (SetFilePointer(dataFile, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
+    DWORD done = 0;
+    return WriteFile(dataFile, data, bytes, &done, nullptr) && done == bytes;
+}
+
+static bool readAt(DWORD offset, void* data, DWORD bytes) {
+    if (dataFile == INVALID_HANDLE_VALUE) return false;
+    if (SetFilePointer(dataFile, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
+    DWORD done = 0;
+    return ReadFile(dataFile, data, bytes, &done, nullptr) && done == bytes;
+}
+
+static bool writeHeader() { return writeAt(0, &header, kHeaderSize); }
+
+// Strings read from the file end inside their fields whatever the file holds.
+static void terminateStrings(PageRecord& record) {
+    record.soundPath[259] = 0;
+    record.titleGuard = 0;
+    record.textGuard = 0;
+}
+
+bool readRecord(int slot, PageRecord& out) {
+    if (slot < 0 || slot >= kMaxPages) return false;
+    bool ok = readAt(slotOffset(slot), &out, kRecordSize);
+    terminateStrings(out);
+    return ok;
+}
+
+bool writeRecordPrefix(int slot, const PageRecord& record, DWORD bytes) {
+    if (slot < 0 || slot >= kMaxPages || bytes > kRecordSize) return false;
+    return writeAt(slotOffset(slot), &record, bytes);
+}
+
+int slotOfPosition(int position) {
+    if (position < 0 || position > header.lastPosition || position > 254) return -1;
+    int slot = header.pageOrder[position];
+    return slot < header.slotCount ? slot : -1;
+}
+
+static bool slotIsReferenced(int slot) {
+    for (int p = 0; p <= header.lastPosition && p < kMaxPages; ++p) {
+        if (header.pageOrder[p] == slot) return true;
+    }
+    return false;
+}
+
+// --- The page controls ------------------------------------------------------------------------------
+
+static void whitenPicture() {
+    PatBlt(canvasDC, 0, 0, deviceModel.canvasWidth, deviceModel.canvasHeight, WHITENESS);
+}
+
+static void emptyEdits() {
+    SetWindowTextW(titleEdit, u"");
+    SetWindowTextW(noteEdit, u"");
+}
+
+static void showPicture(const BYTE* picture) {
+    HBITMAP mono = CreateBitmap(deviceModel.canvasWidth, deviceModel.canvasHeight, 1, 1, picture);
+    if (!mono) return;
+    if (osMajorVersion == 1) {
+        SetTextColor(canvasDC, RGB(255, 255, 255));
+        SetBkColor(canvasDC, RGB(0, 0, 0));
+    }
+    DrawBitmapAt(canvasDC, 0, 0, mono);
+    if (osMajorVersion == 1) {
+        SetTextColor(canvasDC, RGB(0, 0, 0));
+        SetBkColor(canvasDC, RGB(255, 255, 255));
+    }
+    DeleteObject(mono);
+}
+
+// The picture of `record` with the bottom row of `slot`, in the packed format.
+static void assemblePicture(const PageRecord& record, int slot, BYTE* picture) {
+    const int n = pictureLength();
+    const int inField = n < kInkFieldSize ? n : kInkFieldSize;
+    memcpy(picture, record.ink, inField);
+    if (n > kInkFieldSize) {
+        prepareBottomRows();
+        const int rest = n - kInkFieldSize;
+        if (slot >= 0 && slot <= kMaxPages && rest <= kBottomRowBytes) memcpy(picture + kInkFieldSize, bottomRows[slot], rest);
+        else memset(picture + kInkFieldSize, 0xFF, rest);
+    }
+}
+
+static void storePicture(PageRecord& record, int slot, const BYTE* picture) {
+    const int n = pictureLength();
+    const int inField = n < kInkFieldSize ? n : kInkFieldSize;
+    memcpy(record.ink, picture, inField);
+    if (n > kInkFieldSize && slot >= 0 && slot <= kMaxPages && n - kInkFieldSize <= kBottomRowBytes) {
+        prepareBottomRows();
+        memcpy(bottomRows[slot], picture + kInkFieldSize, n - kInkFieldSize);
+    }
+}
+
+static void makeEmptyPage(PageRecord& record) {
+    memset(&record, 0, sizeof(record));
+    const int n = pictureLength();
+    memset(record.ink, 0xFF, n < kInkFieldSize ? n : kInkFieldSize);
+    record.intervalIndex = header.defaultIntervalIndex;
+    lstrcpynW(record.soundPath, header.defaultSoundPath, 260);
+}
+
+// --- Opening ----------------------------------------------------------------------------------------
+
+static HANDLE openExisting(LPCWSTR path, DWORD access) {
+    return CreateFileW(path, access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+static bool fileExists(LPCWSTR path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The names beside the data file that the compaction uses: "zorpa.new" and "zorpa.old".
+static void besidePath(WCHAR (&out)[260], LPCWSTR extension) {
+    lstrcpyW(out, dataFilePath);
+    int n = lstrlenW(out);
+    if (n >= 3) lstrcpyW(out + n - 3, extension);
+}
+
+// Finishes or throws away a compaction that an earlier run did not complete.
+static void recoverInterruptedCompaction() {
+    WCHAR fresh[260], old[260];
+    besidePath(fresh, u"new");
+    besidePath(old, u"old");
+    if (!fileExists(dataFilePath)) {
+        // The compacted copy is complete before the data file is moved aside.
+        if (fileExists(fresh)) MoveFileW(fresh, dataFilePath);
+        else if (fileExists(old)) MoveFileW(old, dataFilePath);
+    }
+    if (fileExists(dataFilePath)) {
+        DeleteFileW(fresh);
+        DeleteFileW(old);
+    }
+}
+
+static void writeNewStore() {
+    memset(&header, 0, sizeof(header));
+    header.tag = kFileTag;
+    header.slotCount = 1;
+    lstrcpynW(header.defaultSoundPath, installDefaultSound, 260);
+    makeEmptyPage(currentPage);
+    currentPage.intervalIndex = 0;
+    prepareBottomRows();
+    clearBottomRow(0);
+    writeHeader();
+    writeRecordPrefix(0, currentPage, kRecordSize);
+    FlushFileBuffers(dataFile);
+}
+
+static void createStoreFile() {
+    HANDLE created = CreateFileW(dataFilePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) CloseHandle(created);
+    dataFile = openExisting(dataFilePath, GENERIC_READ | GENERIC_WRITE);
+    if (dataFile != INVALID_HANDLE_VALUE) writeNewStore();
+}
+
+// Header values out of range are brought into range in memory; the file keeps its bytes until the next
+// header write.
+static void bringHeaderIntoRange() {
+    header.defaultSoundPath[259] = 0;
+    if (header.lastPosition > kMaxPages - 1) header.lastPosition = kMaxPages - 1;
+    if (header.slotCount == 0) header.slotCount = 1;
+    if (header.currentPosition > header.lastPosition) header.currentPosition = 0;
+}
+
+void openStore() {
+    recoverInterruptedCompaction();
+    dataFile = openExisting(dataFilePath, GENERIC_READ | GENERIC_WRITE);
+    if (dataFile == INVALID_HANDLE_VALUE) {
+        if (!fileExists(dataFilePath)) createStoreFile();
+        else dataFile = openExisting(dataFilePath, GENERIC_READ);   // read-only: show the notes, refuse saves
+    }
+    if (dataFile == INVALID_HANDLE_VALUE) {
+        showMessage(nullptr, u"Can't open data file");
+    } else if (!readAt(0, &header, kHeaderSize) || header.tag != kFileTag) {
+        CloseHandle(dataFile);
+        dataFile = INVALID_HANDLE_VALUE;
+        showMessage(nullptr, u"Invalid data file");
+    } else if (header.defaultSoundPath[0] == 0) {
+        CloseHandle(dataFile);
+        dataFile = INVALID_HANDLE_VALUE;
+        createStoreFile();
+    }
+    bringHeaderIntoRange();
+    SendMessageW(pageSlider, TBM_SETRANGEMIN, FALSE, 0);
+    SendMessageW(pageSlider, TBM_SETRANGEMAX, TRUE, header.lastPosition);
+    SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
+    pageDirty = 0;
+}
+
+// --- Loading and saving -----------------------------------------------------------------------------
+
+static void setWaitCursor(bool on) { SetCursor(on ? LoadCursorW(nullptr, IDC_WAIT) : nullptr); }
+
+void loadCurrentPage() {
+    setWaitCursor(true);
+    const int slot = slotOfPosition(header.currentPosition);
+    if (readRecord(slot, currentPage)) {
+        SendMessageW(intervalCombo, CB_SETCURSEL, currentPage.intervalIndex, 0);
+        SendMessageW(alarmCheckbox, BM_SETCHECK, (currentPage.flags & PAGE_ALARM_ARMED) ? 1 : 0, 0);
+        SetWindowTextW(titleEdit, currentPage.title);
+        SetWindowTextW(noteEdit, currentPage.noteText);
+        PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
+        static BYTE picture[kBottomRowBytes + kInkFieldSize];
+        if (pictureLength() <= static_cast<int>(sizeof(picture))) {
+            assemblePicture(currentPage, slot, picture);
+            showPicture(picture);
+        }
+    } else {
+        // A record cut short (or a page the file cannot give) shows as an empty page.
+        makeEmptyPage(currentPage);
+        whitenPicture();
+        emptyEdits();
+    }
+    setWaitCursor(false);
+    InvalidateRect(InkCanvas, nullptr, TRUE);
+    pageDirty = 0;
+}
+
+// Converts the picture in canvasDC to the packed 1-bit rows; false when it cannot (the picture is then
+// left as it was rather than replaced by undefined bytes).
+static bool capturePicture(BYTE* picture) {
+    const int cw = deviceModel.canvasWidth;
+    const int ch = deviceModel.canvasHeight;
+    if (cw <= 0 || ch <= 0) return false;
+    struct {
+        BITMAPINFOHEADER bmiHeader;
+        RGBQUAD bmiColors[2];
+    } info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = cw;
+    info.bmiHeader.biHeight = ch;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 1;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biXPelsPerMeter = 72;
+    info.bmiHeader.biYPelsPerMeter = 72;
+    info.bmiColors[0] = RGBQUAD{0, 0, 0, 0};
+    info.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+    void* bits = nullptr;
+    HBITMAP image = CreateDIBSection(canvasDC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!image || !bits) {
+        if (image) DeleteObject(image);
+        return false;
+    }
+    HDC memory = CreateCompatibleDC(canvasDC);
+    if (!memory) {
+        DeleteObject(image);
+        return false;
+    }
+    HGDIOBJ previous = SelectObject(memory, image);
+    bool ok = BitBlt(memory, 0, 0, cw, ch, canvasDC, 0, 0, SRCCOPY) != 0;
+    if (ok) {
+        const int stride = ((cw + 31) / 32) * 4;
+        const int rowBytes = cw / 8;
+        const BYTE* row = static_cast<const BYTE*>(bits) + static_cast<size_t>(stride) * (ch - 1);
+        for (int y = 0; y < ch; ++y, row -= stride) memcpy(picture + static_cast<size_t>(rowBytes) * y, row, rowBytes);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(image);
+    DeleteDC(memory);
+    return ok;
+}
+
+static void readEditText(HWND edit, WCHAR* out, int units) {
+    out[0] = 0;
+    GetWindowTextW(edit, out, units);
+    out[units - 1] = 0;
+}
+
+void saveCurrentPage() {
+    setWaitCursor(true);
+    const int slot = slotOfPosition(header.currentPosition);
+    static BYTE picture[kBottomRowBytes + kInkFieldSize];
+    if (pictureLength() <= static_cast<int>(sizeof(picture)) && capturePicture(picture))
+        storePicture(currentPage, slot, picture);
+    readEditText(titleEdit, currentPage.title, 31);
+    readEditText(noteEdit, currentPage.noteText, 511);
+    currentPage.titleGuard = 0;
+    currentPage.textGuard = 0;
+    bool written = writeRecordPrefix(slot, currentPage, kRecordSize);
+    setWaitCursor(false);
+    if (!written) {
+        // The page stays in the window and marked changed, so the next save tries again.
+        pageDirty = 1;
+        showMessage(MainWindow, u"The page could not be saved: the data file can't be written.");
+        return;
+    }
+    pageDirty = 0;
+}
+
+// --- Structural changes -----------------------------------------------------------------------------
+
+// The lowest free slot that is known to be free; -1 when none.
+static int findFreeSlot() {
+    for (int i = 0; i < header.slotCount && i < kMaxPages; ++i) {
+        BYTE flags[2];
+        if (!readAt(slotOffset(i), flags, 2)) continue;   // unreadable: not known to be free
+        if ((flags[0] & PAGE_FREE) && !slotIsReferenced(i)) return i;
+    }
+    return -1;
+}
+
+static void reportStructureFailure() {
+    showMessage(MainWindow, u"The data file can't be written. Nothing was changed.");
+}
+
+void newPage(bool append) {
+    if (pageDirty) {
+        saveCurrentPage();
+        if (pageDirty) return;   // the unsaved page must not be emptied away
+    }
+    int slot = findFreeSlot();
+    const FileHeader before = header;
+    if (slot < 0) {
+        if (header.slotCount >= kMaxPages) {
+            showMessage(MainWindow, u"Can't have more than 255 pages");
+            return;
+        }
+        slot = header.slotCount;
+        header.slotCount++;
+    }
+    PageRecord fresh;
+    makeEmptyPage(fresh);
+    // The record first, the header after: a crash between them leaves an unreferenced record, never a
+    // position naming a slot that does not hold its page.
+    if (!writeRecordPrefix(slot, fresh, kRecordSize)) {
+        header = before;
+        reportStructureFailure();
+        return;
+    }
+    header.lastPosition++;
+    if (append) {
+        header.currentPosition = header.lastPosition;
+    } else {
+        for (int m = 254; m > header.currentPosition; --m) header.pageOrder[m] = header.pageOrder[m - 1];
+    }
+    header.pageOrder[header.currentPosition] = static_cast<BYTE>(slot);
+    if (!writeHeader()) {
+        header = before;
+        reportStructureFailure();
+        return;
+    }
+    FlushFileBuffers(dataFile);
+    currentPage = fresh;
+    clearBottomRow(slot);
+
+    SendMessageW(pageSlider, TBM_SETRANGEMAX, TRUE, header.lastPosition);
+    SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
+    SendMessageW(intervalCombo, CB_SETCURSEL, header.defaultIntervalIndex, 0);
+    SendMessageW(alarmCheckbox, BM_SETCHECK, 0, 0);
+    emptyEdits();
+    whitenPicture();
+    InvalidateRect(InkCanvas, nullptr, FALSE);
+    PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
+    // Emptying the edits reports changes, but the new page is on disk already.
+    pageDirty = 0;
+}
+
+void deleteCurrentPage() {
+    const int slot = slotOfPosition(header.currentPosition);
+    const FileHeader before = header;
+    for (int i = header.currentPosition; i < header.lastPosition && i < 254; ++i)
+        header.pageOrder[i] = header.pageOrder[i + 1];
+    header.currentPosition = 0;
+    header.lastPosition--;
+    // The order first, the free mark after: a crash between them leaves an unreferenced record, which the
+    // compaction drops, never a position naming a free slot that a new page could take.
+    if (!writeHeader()) {
+        header = before;
+        reportStructureFailure();
+        return;
+    }
+    currentPage.flags = PAGE_FREE;
+    if (slot >= 0) writeRecordPrefix(slot, currentPage, 1);
+    FlushFileBuffers(dataFile);
+    SendMessageW(pageSlider, TBM_SETRANGEMAX, TRUE, header.lastPosition);
+    SendMessageW(pageSlider, TBM_SETPOS, TRUE, 0);
+    loadCurrentPage();
+}
+
+void movePage(int position, int delta) {
+    const int target = position + delta;
+    if (position < 0 || position > header.lastPosition || target < 0 || target > header.lastPosition) return;
+    const FileHeader before = header;
+    BYTE kept = header.pageOrder[position];
+    header.pageOrder[position] = header.pageOrder[target];
+    header.pageOrder[target] = kept;
+    if (!writeHeader()) {
+        header = before;
+        reportStructureFailure();
+        return;
+    }
+    FlushFileBuffers(dataFile);
+}
+
+// --- Compaction at exit -----------------------------------------------------------------------------
+
+static bool writeWhole(HANDLE file, DWORD offset, const void* data, DWORD bytes) {
+    if (SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+    DWORD done = 0;
+    return WriteFile(file, data, bytes, &done, nullptr) && done == bytes;
+}
+
+// A slot stays when it holds a page: not free and named by a position.
+static bool slotIsLive(int slot) {
+    BYTE flags[2];
+    if (readAt(slotOffset(slot), flags, 2) && (flags[0] & PAGE_FREE)) return false;
+    return slotIsReferenced(slot);
+}
+
+void compactStore() {
+    if (dataFile == INVALID_HANDLE_VALUE) return;
+    int newSlotOf[kMaxPages + 1];
+    int kept = 0;
+    for (int j = 0; j < header.slotCount && j < kMaxPages; ++j) newSlotOf[j] = slotIsLive(j) ? kept++ : -1;
+    const int slots = header.slotCount < kMaxPages ? header.slotCount : kMaxPages;
+
+    if (kept == slots) {
+        // Nothing to squeeze out; only a record left past the last slot by an interrupted new page goes.
+        if (SetFilePointer(dataFile, static_cast<LONG>(slotOffset(slots)), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER)
+            SetEndOfFile(dataFile);
+        writeHeader();
+        FlushFileBuffers(dataFile);
+        return;
+    }
+
+    FileHeader compacted = header;
+    for (int p = 0; p <= compacted.lastPosition && p < kMaxPages; ++p) {
+        int old = compacted.pageOrder[p];
+        if (old < slots && newSlotOf[old] >= 0) compacted.pageOrder[p] = static_cast<BYTE>(newSlotOf[old]);
+    }
+    compacted.slotCount = static_cast<BYTE>(kept);
+
+    // The compacted file is written whole beside the old one, flushed, and only then put in its place.
+    WCHAR fresh[260], old[260];
+    besidePath(fresh, u"new");
+    besidePath(old, u"old");
+    HANDLE out = CreateFileW(fresh, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        writeHeader();   // at least the header of this run; the free slots stay for the next exit
+        return;
+    }
+    bool ok = writeWhole(out, 0, &compacted, kHeaderSize);
+    static PageRecord scratch;
+    for (int j = 0; ok && j < slots; ++j) {
+        if (newSlotOf[j] < 0) continue;
+        if (!readRecord(j, scratch)) makeEmptyPage(scratch);   // a page cut short stays an empty page
+        ok = writeWhole(out, slotOffset(newSlotOf[j]), &scratch, kRecordSize);
+    }
+    ok = ok && FlushFileBuffers(out);
+    CloseHandle(out);
+    if (!ok) {
+        DeleteFileW(fresh);
+        writeHeader();
+        return;
+    }
+    CloseHandle(dataFile);
+    dataFile = INVALID_HANDLE_VALUE;
+    if (MoveFileW(dataFilePath, old) && MoveFileW(fresh, dataFilePath)) DeleteFileW(old);
+    header = compacted;
+}
