@@ -191,7 +191,9 @@ TEST_F(AlarmDialog, OkInAlarmAtRefusesEarlierYearsBadHoursAndPastMomentsAndStays
                     SetDlgItemTextW(d, 118, c.half);
                     tapCentre(GetDlgItem(d, IDOK));
                 },
+                waitUntil([&] { return active() != d; }),
                 [&] { closeMessage(said); },
+                waitUntil([&] { return active() == d; }),
                 [&] {
                     stillOpen = active() == d;
                     press(d, IDCANCEL);

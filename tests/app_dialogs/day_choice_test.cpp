@@ -97,11 +97,13 @@ TEST_F(DayGrid, APastDayIsRefusedTodayAndLaterAreTakenFromTheAlarmDialog) {
                         caption = textOf(grid);
                         tapCentre(GetDlgItem(grid, 1010 + 3 + 3));   // 4 March 2000, March starting on Wednesday
                     },
+                    waitUntil([&] { return active() != grid; }),
                     [&] {
                         said = staticTexts(active());
                         EXPECT_EQ(textOf(active()), u"Day choice");
                         PostMessageW(active(), WM_COMMAND, IDOK, 0);
                     },
+                    waitUntil([&] { return active() == grid; }),
                     [&] {
                         gridStillOpen = active() == grid;
                         tapCentre(GetDlgItem(grid, 1010 + 3 + 19));   // 20 March
