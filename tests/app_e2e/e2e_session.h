@@ -1,0 +1,151 @@
+// A fresh device with the program installed, driven through `cedevice`; the device is stopped at the end.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "store/file_format.h"
+
+namespace zorpa_e2e {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+inline Result run(const std::string& command) {
+    Result r{-1, ""};
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// One line of `cedevice windows`.
+struct Window {
+    std::string line;
+    std::string cls, text;
+    int id = 0;
+    int rect[4] = {0, 0, 0, 0};
+    bool visible = false;
+    int width() const { return rect[2] - rect[0]; }
+    int height() const { return rect[3] - rect[1]; }
+};
+
+class Device : public ::testing::Test {
+protected:
+    void makeDevice(const std::string& screen) {
+        char pattern[] = "/tmp/zorpa-e2e-XXXXXX";
+        root = ::mkdtemp(pattern);
+        ASSERT_EQ(ce("init --screen " + screen).code, 0);
+        Result setup = run(std::string(SETUP_BIN) + " --root " + root.string() + " --no-desktop-entry");
+        ASSERT_EQ(setup.code, 0) << setup.out;
+    }
+    void TearDown() override {
+        if (root.empty()) return;
+        ce("stop");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Result ce(const std::string& args) { return run(std::string(CEDEVICE_BIN) + " --root " + root.string() + " " + args); }
+    // Starts the installed program; its process id (0 when it ended at once).
+    int start(const std::string& args = "") {
+        Result r = ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe' " + args);
+        EXPECT_EQ(r.code, 0) << r.out;
+        lastRun = r.out;
+        ce("wait-idle");
+        return r.out.find("exited") == std::string::npos ? std::atoi(r.out.c_str()) : 0;
+    }
+    std::vector<Window> windows() {
+        std::vector<Window> out;
+        std::string all = ce("windows").out;
+        size_t at = 0;
+        while (at < all.size()) {
+            size_t end = all.find('\n', at);
+            if (end == std::string::npos) end = all.size();
+            Window w;
+            w.line = all.substr(at, end - at);
+            std::smatch m;
+            if (std::regex_search(w.line, m, std::regex("\"class\":\"([^\"]*)\""))) w.cls = m[1];
+            if (std::regex_search(w.line, m, std::regex("\"text\":\"([^\"]*)\""))) w.text = m[1];
+            if (std::regex_search(w.line, m, std::regex("\"id\":(-?\\d+)"))) w.id = std::stoi(m[1]);
+            if (std::regex_search(w.line, m, std::regex("\"rect\":\\[(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)\\]")))
+                for (int i = 0; i < 4; ++i) w.rect[i] = std::stoi(m[i + 1]);
+            w.visible = w.line.find("\"visible\":true") != std::string::npos;
+            out.push_back(w);
+            at = end + 1;
+        }
+        return out;
+    }
+    Window find(const std::string& cls, int id = -1) {
+        for (const Window& w : windows())
+            if (w.cls == cls && (id < 0 || w.id == id)) return w;
+        return Window{};
+    }
+    int countOf(const std::string& cls) {
+        int n = 0;
+        for (const Window& w : windows()) n += w.cls == cls;
+        return n;
+    }
+    bool screenShows(const std::string& text) { return ce("windows").out.find(text) != std::string::npos; }
+    // The notification icon's centre.
+    void tapIcon() {
+        std::string all = ce("windows").out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(all, m, std::regex("\"kind\":\"notifyicon\"[^\\n]*\"rect\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\]")))
+            << all;
+        int x = (std::stoi(m[1]) + std::stoi(m[3])) / 2, y = (std::stoi(m[2]) + std::stoi(m[4])) / 2;
+        ce("tap " + std::to_string(x) + " " + std::to_string(y));
+        ce("wait-idle");
+    }
+    // Input at a point of the main window's client area (inside its one-pixel border).
+    void clientInput(const std::string& what, int x, int y) {
+        Window main = find("ZORPA!");
+        ce(what + " " + std::to_string(main.rect[0] + 1 + x) + " " + std::to_string(main.rect[1] + 1 + y));
+    }
+    void tapClient(int x, int y) {
+        clientInput("tap", x, y);
+        ce("wait-idle");
+    }
+    int clientWidth() { return find("ZORPA!").width() - 2; }
+    void closeProgram() {
+        tapClient(clientWidth() - 5, 7);
+        for (int i = 0; i < 200 && countOf("ZORPA!") > 0; ++i) ce("wait-idle --timeout 1");
+    }
+    fs::path dataPath() const { return root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat"; }
+    std::vector<unsigned char> fileBytes() const {
+        std::ifstream in(dataPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    FileHeader fileHeader() const {
+        FileHeader h{};
+        auto b = fileBytes();
+        if (b.size() >= sizeof(h)) std::memcpy(&h, b.data(), sizeof(h));
+        return h;
+    }
+    PageRecord fileRecord(int slot) const {
+        PageRecord r{};
+        auto b = fileBytes();
+        if (b.size() >= slotOffset(slot) + sizeof(r)) std::memcpy(&r, b.data() + slotOffset(slot), sizeof(r));
+        return r;
+    }
+    fs::path root;
+    std::string lastRun;
+};
+
+}  // namespace zorpa_e2e
