@@ -1,6 +1,8 @@
 // The installed program on fresh devices: start, single instance, the icon, the models, the file at exit.
 #include "e2e_session.h"
 
+#include <unistd.h>
+
 #include "gdi/png.h"
 #include "gdi/surface.h"
 
@@ -51,7 +53,7 @@ TEST_P(Models, StartsHiddenAndTheIconShowsAPageThatCanBeDrawnOn) {
     clientInput("move", 70, 90);
     clientInput("move", 110, 70);
     clientInput("up", 140, 120);
-    tapClient(5, 100);    // text tool
+    tapClient(5, 115);    // text tool
     tapClient(50, 140);
     ce("type Buy milk");
     ce("wait-idle");
@@ -59,6 +61,8 @@ TEST_P(Models, StartsHiddenAndTheIconShowsAPageThatCanBeDrawnOn) {
     clientInput("tap", 30, 20);
     ce("type Shopping");
     ce("wait-idle");
+    tapClient(5, 205);    // the widest pen
+    tapClient(5, 95);     // the pen tool takes the focus from the title: no blinking caret in the picture
     expectScreenLike(m.golden);
 
     tapIcon();
@@ -83,19 +87,20 @@ TEST_F(Device, DraggingPastTheTopLeftOfTheCanvasDrawsToItsEdge) {
     makeDevice("480x240");
     start();
     tapIcon();
-    // The canvas starts at client (20, 30).
-    clientInput("down", 20 + 30, 30 + 40);
-    clientInput("move", 20 + 20, 30 + 40);
-    clientInput("move", 20 - 15, 30 + 40);
-    clientInput("move", 20 + 30, 30 - 12);
-    clientInput("up", 20 + 30, 30 - 12);
+    // The canvas is at client (20, 30); its own client area starts inside its one-pixel border.
+    const int cx = 21, cy = 31;
+    clientInput("down", cx + 30, cy + 40);
+    clientInput("move", cx + 20, cy + 40);
+    clientInput("move", cx - 15, cy + 40);
+    clientInput("move", cx + 30, cy - 12);
+    clientInput("up", cx + 40, cy - 12);
     ce("wait-idle");
     tapClient(5, 46);   // a new page saves the drawing
     const PageRecord r = fileRecord(0);
     auto black = [&](int x, int y) { return (r.ink[y * 28 + x / 8] & (0x80 >> (x % 8))) == 0; };
     EXPECT_TRUE(black(0, 40)) << "past the left edge: x becomes 0";
     EXPECT_TRUE(black(15, 40));
-    EXPECT_TRUE(black(30, 0)) << "past the top edge: y becomes 0";
+    EXPECT_TRUE(black(35, 0)) << "past the top edge: y becomes 0";
     EXPECT_FALSE(black(40, 40)) << "the first movement only starts the stroke";
 }
 
@@ -146,6 +151,7 @@ TEST_F(Device, TheFileAfterExitHasNoFreeSlotsAndKeepsTheHeader) {
     clientInput("tap", 30, 20);
     ce("type third");
     ce("wait-idle");
+    tapClient(5, 95);    // the pen tool: the main window takes the keys
     ce("key Up");        // to the second page (the third is saved first)
     ce("wait-idle");
     tapClient(5, 76);    // delete the second page
@@ -164,6 +170,7 @@ TEST_F(Device, TheFileAfterExitHasNoFreeSlotsAndKeepsTheHeader) {
 }
 
 TEST_F(Device, AFailedSaveIsReportedAndThePageStaysChanged) {
+    if (::geteuid() == 0) GTEST_SKIP() << "a read-only file is still writable for root";
     makeDevice("240x320");
     start();
     closeProgram();   // leaves a data file
