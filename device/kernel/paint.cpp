@@ -74,11 +74,14 @@ std::vector<RECT> visibleClientRegion(const Window* w, bool clientOnly) {
         region = region::intersect(region, RECT{pw.left + pc.left, pw.top + pc.top, pw.left + pc.right, pw.top + pc.bottom});
         for (const Window* sib : p->children) {
             if (sib == a) break;
-            if (sib->style & WS_VISIBLE) region = region::subtract(region, windowRectInTop(sib));
+            // A transparent window (a group box) lets the windows below it show through.
+            if ((sib->style & WS_VISIBLE) && !(sib->exStyle & WS_EX_TRANSPARENT))
+                region = region::subtract(region, windowRectInTop(sib));
         }
     }
     for (const Window* child : w->children)
-        if (child->style & WS_VISIBLE) region = region::subtract(region, windowRectInTop(child));
+        if ((child->style & WS_VISIBLE) && !(child->exStyle & WS_EX_TRANSPARENT))
+            region = region::subtract(region, windowRectInTop(child));
     return region;
 }
 
@@ -92,6 +95,12 @@ void invalidateClient(Window* w, const RECT* clientRect, bool erase) {
     else w->update = r;
     w->hasUpdate = true;
     w->updateErase = w->updateErase || erase;
+    // The parent paints under its transparent children, so they must draw themselves again on top.
+    for (Window* child : w->children) {
+        RECT inter;
+        if ((child->exStyle & WS_EX_TRANSPARENT) && (child->style & WS_VISIBLE) && IntersectRect(&inter, &child->rect, &r))
+            invalidateClient(child, nullptr, true);
+    }
 }
 
 void invalidateWindowArea(Window* w) {

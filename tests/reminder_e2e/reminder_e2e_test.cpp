@@ -1,0 +1,148 @@
+// A reminder from end to end, as a user lives it: set "10 minutes", close the program, and the device
+// starts it at the moment, shows the page, plays the alarm for 15 seconds and waits for a tap.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/file_format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result run(const std::string& command) {
+    Result r{-1, ""};
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int cx() const { return (left + right) / 2; }
+    int cy() const { return (top + bottom) / 2; }
+};
+
+class Reminder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ce-reminder-XXXXXX";
+        root = ::mkdtemp(pattern);
+        ASSERT_EQ(ce("init").code, 0);
+        ASSERT_EQ(run(std::string(BIN_DIR) + "/zorpa-setup --root " + root.string() + " --no-desktop-entry").code, 0);
+    }
+    void TearDown() override {
+        ce("stop");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Result ce(const std::string& args) {
+        return run(std::string(BIN_DIR) + "/cedevice --root " + root.string() + " " + args);
+    }
+    // The line of `cedevice windows` that has `needle`.
+    std::string window(const std::string& needle) {
+        std::string all = ce("windows").out;
+        size_t at = all.find(needle);
+        if (at == std::string::npos) return "";
+        size_t start = all.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        return all.substr(start, all.find('\n', at) - start);
+    }
+    static Rect rectOf(const std::string& line) {
+        Rect r;
+        size_t at = line.find("\"rect\":[");
+        if (at != std::string::npos)
+            std::sscanf(line.c_str() + at + 8, "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+        return r;
+    }
+    void tap(const Rect& r) { ASSERT_EQ(ce("tap " + std::to_string(r.cx()) + " " + std::to_string(r.cy())).code, 0); }
+    PageRecord firstPage() {
+        PageRecord rec{};
+        std::ifstream in(root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat", std::ios::binary);
+        FileHeader h{};
+        in.read(reinterpret_cast<char*>(&h), sizeof h);
+        in.seekg(slotOffset(h.pageOrder[0]));
+        in.read(reinterpret_cast<char*>(&rec), sizeof rec);
+        return rec;
+    }
+    fs::path root;
+};
+
+TEST_F(Reminder, TenMinutesLaterTheDeviceStartsTheProgramAndATapAcknowledges) {
+    ASSERT_EQ(ce("clock set \"2026-03-05 09:58:30\"").code, 0);
+    ASSERT_EQ(ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe'").code, 0);
+    // Started by the user, the program waits in the notification area; its icon shows the window.
+    EXPECT_NE(window("\"class\":\"ZORPA!\"").find("\"visible\":false"), std::string::npos);
+    tap(rectOf(window("\"kind\":\"notifyicon\"")));
+    ASSERT_NE(window("\"class\":\"ZORPA!\"").find("\"visible\":true"), std::string::npos);
+
+    // Choose "10 minutes" in the interval list.
+    tap(rectOf(window("\"class\":\"COMBOBOX\"")));
+    Rect list = rectOf(window("\"class\":\"ComboLBox\""));
+    ASSERT_GT(list.bottom, list.top);
+    std::string combo = window("\"class\":\"COMBOBOX\"");
+    ASSERT_NE(combo.find("\"10 minutes\""), std::string::npos);
+    // "10 minutes" is five entries below "1 minute"; Enter chooses it.
+    ASSERT_EQ(ce("key Down Down Down Down Down Enter").code, 0);
+    combo = window("\"class\":\"COMBOBOX\"");
+    EXPECT_NE(combo.find("\"selected\":5"), std::string::npos) << combo;
+    EXPECT_NE(window("\"class\":\"ZORPA!\"").find("\"text\":\"Zorpa!\""), std::string::npos);
+    EXPECT_NE(window("\"text\":\"Zorpa in\"").find("\"checked\":1"), std::string::npos);
+
+    PageRecord armed = firstPage();
+    EXPECT_EQ(armed.flags & PAGE_ALARM_ARMED, PAGE_ALARM_ARMED);
+    EXPECT_EQ(armed.alarmYear, 2026 - 1995);
+    EXPECT_EQ(armed.alarmMonth, 3);
+    EXPECT_EQ(armed.alarmDay, 5);
+    EXPECT_EQ(armed.alarmHour, 10);
+    EXPECT_EQ(armed.alarmMinute, 8);
+    EXPECT_NE(ce("schedule").out.find("2026-03-05 10:08:"), std::string::npos) << ce("schedule").out;
+
+    // Close the program with its close button; the device starts it again at the moment.
+    Rect shown = rectOf(window("\"class\":\"ZORPA!\""));
+    ce("tap " + std::to_string(shown.right - 8) + " " + std::to_string(shown.top + 8));
+    for (int i = 0; i < 100 && !window("\"class\":\"ZORPA!\"").empty(); ++i) ce("wait-idle --timeout 1");
+    ASSERT_EQ(window("\"class\":\"ZORPA!\""), "");
+    ASSERT_EQ(ce("clock advance 600").code, 0);
+    std::string sound;
+    for (int i = 0; i < 100 && sound.find("looped") == std::string::npos; ++i) {
+        ce("wait-idle --timeout 2");
+        sound = ce("sound").out;
+    }
+    EXPECT_NE(sound.find("zorpa.wav\" looped"), std::string::npos) << sound;
+    std::string main = window("\"class\":\"ZORPA!\"");
+    EXPECT_NE(main.find("\"visible\":true"), std::string::npos) << main;
+
+    // Fifteen device-seconds later the sound stops; the page still waits.
+    ASSERT_EQ(ce("clock advance 16").code, 0);
+    ce("wait-idle");
+    EXPECT_NE(ce("sound").out.find("nothing"), std::string::npos);
+    EXPECT_NE(firstPage().alarmTime.dwLowDateTime | firstPage().alarmTime.dwHighDateTime, 0u);
+
+    // A tap on the close button acknowledges and does nothing else.
+    Rect top = rectOf(main);
+    ASSERT_EQ(ce("tap " + std::to_string(top.right - 8) + " " + std::to_string(top.top + 8)).code, 0);
+    ce("wait-idle");
+    PageRecord done = firstPage();
+    EXPECT_EQ(done.alarmTime.dwLowDateTime, 0u);
+    EXPECT_EQ(done.alarmTime.dwHighDateTime, 0u);
+    EXPECT_NE(window("\"class\":\"ZORPA!\"").find("\"visible\":true"), std::string::npos);
+}
+
+}  // namespace
