@@ -72,11 +72,7 @@ void pollEvents(int timeoutMs) {
     if (hostFd >= 0) fds[n++] = pollfd{hostFd, POLLIN, 0};
     int listenFd = r.listener ? r.listener->fd() : -1;
     if (listenFd >= 0) fds[n++] = pollfd{listenFd, POLLIN, 0};
-    if (n == 0) {
-        if (timeoutMs > 0) ::usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-        return;
-    }
-    int got = ::poll(fds, n, timeoutMs);
+    int got = ::poll(n ? fds : nullptr, n, timeoutMs);
     if (got <= 0) return;
     for (nfds_t i = 0; i < n; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -169,12 +169,14 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
-    if (!msg || !msg->hwnd) return 0;
+    if (!msg) return 0;
+    // A timer with a procedure calls it, with or without a window.
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, ce::Process::get().tickCount());
         return 0;
     }
+    if (!msg->hwnd) return 0;
     Window* w = lookup(msg->hwnd);
     if (!w) return 0;
     return sendMessage(w, msg->message, msg->wParam, msg->lParam);
