@@ -142,6 +142,12 @@ protected:
         }
     }
 
+    static std::u16string textOfTitle() {
+        WCHAR text[64] = {};
+        GetWindowTextW(titleEdit, text, 64);
+        return text;
+    }
+
     static void goTo(int position) {
         header.currentPosition = static_cast<BYTE>(position);
         loadCurrentPage();

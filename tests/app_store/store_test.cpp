@@ -230,3 +230,30 @@ TEST_F(StoreSession, TheBottomRowOfTheSmallModelSurvivesAPageSwitchWithinTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreSession, AFailedWriteIsReportedAndThePageStaysChanged) {
+    openWithModel(480);
+    titleAndSave(u"on disk");
+    const auto before = fileBytes();
+    // The store open for reading only: every write fails, as on a read-only or full medium.
+    CloseHandle(dataFile);
+    dataFile = CreateFileW(dataFilePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(dataFile, INVALID_HANDLE_VALUE);
+    zorpa_test::BoxAnswerer answerer;
+    SetWindowTextW(titleEdit, u"precious");
+    pageDirty = 1;
+    saveCurrentPage();
+    EXPECT_EQ(pageDirty, 1);
+    ASSERT_EQ(zorpa_test::BoxAnswerer::texts().size(), 1u);
+    EXPECT_NE(zorpa_test::BoxAnswerer::texts()[0].find(u"could not be saved"), std::u16string::npos);
+
+    newPage(true);   // the unsaved page is not emptied away
+    EXPECT_EQ(header.lastPosition, 0);
+    EXPECT_EQ(textOfTitle(), u"precious");
+    EXPECT_EQ(pageDirty, 1);
+    EXPECT_EQ(fileBytes(), before);
+}
+
+}  // namespace
