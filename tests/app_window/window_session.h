@@ -44,6 +44,10 @@ protected:
         std::ifstream in(dataPath(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    int fileHeaderByte(size_t offset) const {
+        auto bytes = fileBytes();
+        return offset < bytes.size() ? bytes[offset] : -1;
+    }
     PageRecord fileRecord(int slot) const {
         PageRecord r{};
         auto bytes = fileBytes();
