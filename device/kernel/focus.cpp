@@ -60,7 +60,6 @@ void windowGoingAway(Window* w) {
     HWND h = w->handle;
     if (s.focus == h) s.focus = nullptr;
     if (s.capture == h) s.capture = nullptr;
-    if (s.stylusWindow == h) s.stylusWindow = nullptr;
     if (s.lastClickWindow == h) s.lastClickWindow = nullptr;
     killTimersOf(h);
     caretWindowGone(h);

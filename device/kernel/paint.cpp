@@ -201,8 +201,6 @@ bool findPaintWindow(HWND filter, HWND& out) {
     return true;
 }
 
-void flagNcDirty(Window* w) { w->ncDirty = true; }
-
 }  // namespace ce::kernel
 
 using namespace ce::kernel;
@@ -273,7 +271,6 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     Window* w = lookup(hwnd);
     if (!w || !ps) return nullptr;
     *ps = PAINTSTRUCT{};
-    RECT c = clientRectInWindow(w);
     RECT update = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
     bool erase = w->updateErase;
     w->hasUpdate = false;
@@ -284,7 +281,6 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     RECT updateInTop = update;
     OffsetRect(&updateInTop, origin.x, origin.y);
     clip = region::intersect(clip, updateInTop);
-    (void)c;
     HDC dc = ce::gdi::openWindowDC(hwnd, targetFor(w, clip, origin));
     ps->hdc = dc;
     ps->rcPaint = update;

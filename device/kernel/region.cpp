@@ -33,16 +33,4 @@ std::vector<RECT> subtract(const std::vector<RECT>& region, const RECT& r) {
     return out;
 }
 
-RECT bounds(const std::vector<RECT>& region) {
-    if (region.empty()) return RECT{0, 0, 0, 0};
-    RECT b = region.front();
-    for (const RECT& a : region) {
-        b.left = std::min(b.left, a.left);
-        b.top = std::min(b.top, a.top);
-        b.right = std::max(b.right, a.right);
-        b.bottom = std::max(b.bottom, a.bottom);
-    }
-    return b;
-}
-
 }  // namespace ce::kernel::region

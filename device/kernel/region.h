@@ -8,6 +8,5 @@ namespace ce::kernel::region {
 
 std::vector<RECT> intersect(const std::vector<RECT>& region, const RECT& r);
 std::vector<RECT> subtract(const std::vector<RECT>& region, const RECT& r);
-RECT bounds(const std::vector<RECT>& region);
 
 }  // namespace ce::kernel::region

@@ -74,9 +74,6 @@ void flushScreen() {
 
 const gdi::Surface& composedScreen() {
     gdi::Surface& screen = screenSurface();
-    // Paint whatever is pending first so a screenshot shows what the user would see.
-    MSG m;
-    (void)m;
     flushScreen();
     compose(RECT{0, 0, screen.width, screen.height}, true);
     state().screenDirty = true;

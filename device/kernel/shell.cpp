@@ -12,7 +12,6 @@ namespace {
 constexpr int kIconSize = 16;
 constexpr int kIconGap = 4;
 constexpr uint32_t kDesktop = 0x3A6EA5;
-constexpr uint32_t kBarFace = 0xC0C0C0;
 
 RECT taskBarRect() {
     const auto& p = ce::Process::get().profile();
@@ -56,7 +55,6 @@ void drawDesktop(gdi::Surface& screen, const RECT& dirty) {
         }
     }
     gdi::closeWindowDC(dc);
-    (void)kBarFace;
 }
 
 bool taskBarInput(const host::InputEvent& e) {

@@ -16,7 +16,6 @@ struct Timer {
     UINT interval = 0;
     uint32_t due = 0;        // device tick count
     TIMERPROC proc = nullptr;
-    bool pending = false;    // a WM_TIMER for it is due and not yet taken
 };
 
 struct Caret {
@@ -61,7 +60,6 @@ struct KernelState {
     HCURSOR cursor = nullptr;
 
     // Input routing
-    HWND stylusWindow = nullptr;   // window that got the last button-down (for up without capture)
     bool stylusDown = false;
     POINT lastStylus{0, 0};
     uint32_t lastClickTime = 0;
@@ -74,7 +72,6 @@ struct KernelState {
     std::vector<Timer> timers;
     Caret caret;
     std::vector<NotifyIcon> notifyIcons;
-    POINT taskBarPressed{-1, -1};
 
     // Screen
     std::unique_ptr<gdi::Surface> screen;

@@ -69,7 +69,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
             t.proc = proc;
             return hwnd ? 1 : id;
         }
-    s.timers.push_back(Timer{hwnd, id, interval, now + interval, proc, false});
+    s.timers.push_back(Timer{hwnd, id, interval, now + interval, proc});
     return hwnd ? (id ? id : 1) : id;
 }
 

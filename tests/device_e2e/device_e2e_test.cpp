@@ -8,28 +8,17 @@
 #include <string>
 
 #include "gdi/png.h"
+#include "support/run_command.h"
 #include "gdi/surface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = ce::testing::CommandResult;
+using ce::testing::runCommand;
 
-Result run(const std::string& command) {
-    Result r{-1, ""};
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Result run(const std::string& command) { return runCommand(command); }
 
 class DeviceE2E : public ::testing::Test {
 protected:
