@@ -15,7 +15,7 @@ namespace {
 class SourceConverter {
 public:
     SourceConverter(const DcObject& srcDc, const Surface& src, const DcObject& dstDc, const Surface& dst)
-        : src_(src), dst_(dst) {
+        : dst_(dst) {
         const BitmapObject* sb = srcDc.bitmap();
         const BitmapObject* db = dstDc.bitmap();
         const bool srcMono = sb && sb->monoDdb();
@@ -68,7 +68,6 @@ public:
 
 private:
     enum class Mode { Table, Identity, ToMonoByBackground, Nearest };
-    const Surface& src_;
     const Surface& dst_;
     Mode mode_ = Mode::Identity;
     uint32_t table_[4] = {};
