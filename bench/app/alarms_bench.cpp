@@ -75,7 +75,21 @@ void BM_FindEarliestArmedAlarm(benchmark::State& state) {
     FILETIME t{};
     for (auto _ : state) benchmark::DoNotOptimize(findEarliestArmedAlarm(t));
 }
-BENCHMARK(BM_FindEarliestArmedAlarm);
+BENCHMARK(BM_FindEarliestArmedAlarm)->Unit(benchmark::kMicrosecond);
+
+// The search for the page to acknowledge, with one overdue page among 255.
+void BM_FindOldestOverdueAlarm(benchmark::State& state) {
+    FullStore store;
+    FullStore::overdueAgain();
+    FILETIME due{};
+    for (auto _ : state) {
+        if (findOldestOverdueAlarm(due) != 200) {
+            state.SkipWithError("the overdue page was not found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FindOldestOverdueAlarm)->Unit(benchmark::kMicrosecond);
 
 // An input in acknowledge mode: the oldest overdue page is found, acknowledged in the file, and the search
 // runs again for the next one.
@@ -89,7 +103,7 @@ void BM_CheckAcknowledgeOverdue(benchmark::State& state) {
         benchmark::DoNotOptimize(checkAcknowledge());
     }
 }
-BENCHMARK(BM_CheckAcknowledgeOverdue);
+BENCHMARK(BM_CheckAcknowledgeOverdue)->Unit(benchmark::kMicrosecond);
 
 // Ordinary input outside acknowledge mode must not touch the file.
 void BM_CheckAcknowledgeOutsideMode(benchmark::State& state) {

@@ -8,57 +8,11 @@
 #include <string>
 
 #include "canvas/canvas.h"
-#include "kernel/kernel.h"
-#include "mainwin/mainwin.h"
-#include "shell/shell.h"
-#include "shell/startup.h"
-#include "store/store.h"
-#include "system/process.h"
+#include "program_window.h"
 
 namespace {
 
-class ProgramWindow {
-public:
-    ProgramWindow() {
-        char pattern[] = "/tmp/ce-bench-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        ce::DeviceRoot root(root_);
-        std::string error;
-        root.create(error);
-        ce::Process::init(root_, "headless", error);
-        ce::kernel::startUp(false, error);
-        CreateDirectoryW(u"\\Program Files\\Zorpa", nullptr);
-        lstrcpyW(installDir, u"\\Program Files\\Zorpa");
-        lstrcpyW(dataFilePath, u"\\Program Files\\Zorpa\\zorpa.dat");
-        lstrcpyW(installDefaultSound, u"\\Program Files\\Zorpa\\zorpa.wav");
-        lstrcpyW(exePath, u"\\Program Files\\Zorpa\\zorpa.exe");
-        chooseDeviceModel();
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        registerWindowClasses(instance);
-        createMainWindow(instance, SW_SHOW);
-        pump();
-    }
-    ~ProgramWindow() {
-        DestroyWindow(MainWindow);
-        pump();
-        CloseHandle(dataFile);
-        dataFile = INVALID_HANDLE_VALUE;
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    static void pump() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    }
-
-private:
-    std::string root_;
-};
+using bench::ProgramWindow;
 
 void BM_FullRepaintOfTheMainWindow(benchmark::State& state) {
     ProgramWindow window;

@@ -1,0 +1,137 @@
+// The program as its own process on a headless device, over a full store of 255 pages: start-up to the
+// window shown (a scheduled start and a normal one) with its peak memory, the time from the device moment
+// of an alarm to the alarm page shown with its sound playing, and what a waiting program and the
+// timed-start service cost while nothing happens.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "device_session.h"
+#include "system/timed_start.h"
+#include "system/device_root.h"
+
+namespace {
+
+using bench::DeviceSession;
+using bench::Started;
+
+constexpr int kPages = 255;
+constexpr int kTimeoutMs = 10000;
+
+int numberFromEnv(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+// Program starts per repetition (BENCH_PROCESS_RUNS).
+const int kRuns = numberFromEnv("BENCH_PROCESS_RUNS", 8);
+
+bool mainWindowShown(const std::string& windows) {
+    for (size_t at = 0; (at = windows.find("\"class\":\"ZORPA!\"", at)) != std::string::npos; ++at) {
+        const size_t end = windows.find('\n', at);
+        if (windows.substr(at, end - at).find("\"visible\":true") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// range(0) 1: started by the timed-start service ("AppRunAtTime") for an alarm that is due, so the window
+// shows the alarm page; 0: started by the user, so it comes up ready in the notification area. The time
+// runs from the start of the process to its first moment with nothing queued and everything painted.
+void StartUp(benchmark::State& state) {
+    const bool scheduled = state.range(0) == 1;
+    DeviceSession device;
+    if (!device.ok()) state.SkipWithError("no device");
+    long peakKb = 0;
+    for (auto _ : state) {
+        device.writeDataFile(kPages, scheduled ? device.deviceNowMs() - 1000 : 0);
+        const int64_t t0 = bench::monotonicNs();
+        Started program = device.start(scheduled ? "AppRunAtTime" : "");
+        const bool idle = program.pid > 0 && device.waitIdle(program.pid, kTimeoutMs);
+        const int64_t t1 = bench::monotonicNs();
+        state.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
+        const bool shown = idle && mainWindowShown(device.windows(program.pid));
+        device.end(program);
+        peakKb = std::max(peakKb, program.usage.ru_maxrss);
+        if (!idle || shown != scheduled) {
+            state.SkipWithError(!idle ? "the program did not come up" : "the main window is not as it should be");
+            break;
+        }
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+}
+BENCHMARK(StartUp)->ArgName("scheduled")->Arg(1)->Arg(0)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+
+// range(0) 1: the program runs (hidden in the notification area), so the service's start hands the alarm
+// over to it; 0: the program was closed, so the service starts it. The time runs from the moment the
+// device clock shows the alarm moment (the clock written, as `cedevice clock advance` does) until a
+// looped sound plays and the program that plays it has the alarm page painted and nothing queued.
+void AlarmToPageAndSound(benchmark::State& state) {
+    const bool running = state.range(0) == 1;
+    DeviceSession device;
+    if (!device.ok()) state.SkipWithError("no device");
+    for (auto _ : state) {
+        const int64_t alarm = device.deviceNowMs() + 60'000;
+        device.writeDataFile(kPages, alarm);
+        Started program = device.start("");   // registers the alarm with the device
+        if (program.pid <= 0 || !device.waitIdle(program.pid, kTimeoutMs)) {
+            state.SkipWithError("the program did not come up");
+            break;
+        }
+        if (!running) device.end(program);
+        if (device.servicePid() < 0 || ce::timed::readTable(ce::DeviceRoot(device.root())).empty()) {
+            state.SkipWithError("the alarm is not scheduled");
+            break;
+        }
+        bench::FolderWatch watch(device.runDir());
+        const int64_t t0 = device.advanceClock(alarm - device.deviceNowMs() + 20);
+        pid_t player = -1;
+        const bool sounding = watch.waitFor([&] { return (player = device.loopedSoundPid()) > 0; }, kTimeoutMs);
+        const bool idle = sounding && device.waitIdle(player, kTimeoutMs);
+        const int64_t t1 = bench::monotonicNs();
+        state.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
+        const bool shown = idle && mainWindowShown(device.windows(player));
+        if (running) device.end(program);
+        else if (player > 0) device.close(player);
+        if (!idle || !shown || (running && player != program.pid)) {
+            state.SkipWithError("the alarm page with its sound did not come up");
+            break;
+        }
+    }
+}
+BENCHMARK(AlarmToPageAndSound)->ArgName("running")->Arg(1)->Arg(0)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+
+// Wake-ups (context switches of all threads) and CPU time per second of a process that waits: range(0) 1
+// the program in its message loop (hidden, an alarm set for tomorrow), 0 the timed-start service waiting
+// for that alarm. BENCH_SETTLE_SECONDS lets start-up activity end first; BENCH_IDLE_SECONDS is the span.
+void Waiting(benchmark::State& state) {
+    const bool program = state.range(0) == 1;
+    const int settle = numberFromEnv("BENCH_SETTLE_SECONDS", 3);
+    const int span = numberFromEnv("BENCH_IDLE_SECONDS", 5);
+    DeviceSession device;
+    if (!device.ok()) state.SkipWithError("no device");
+    device.writeDataFile(kPages, device.deviceNowMs() + 86'400'000);
+    Started started = device.start("");
+    if (started.pid <= 0 || !device.waitIdle(started.pid, kTimeoutMs)) state.SkipWithError("the program did not come up");
+    if (!program) device.end(started);
+    const pid_t pid = program ? started.pid : device.servicePid();
+    if (pid <= 0) state.SkipWithError("no timed-start service");
+    std::this_thread::sleep_for(std::chrono::seconds(settle));
+    bench::Activity before{}, after{};
+    for (auto _ : state) {
+        before = bench::activityOf(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(span));
+        after = bench::activityOf(pid);
+    }
+    state.counters["wakeups_per_s"] = static_cast<double>(after.switches - before.switches) / span;
+    state.counters["cpu_ms_per_s"] = (after.cpuMs - before.cpuMs) / span;
+    if (program) device.end(started);
+}
+BENCHMARK(Waiting)->ArgName("program")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
