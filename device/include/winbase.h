@@ -101,6 +101,11 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);
+// FILE_ATTRIBUTE_READONLY makes a file refuse writes, truncation and deletion (a rename still works).
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
+// The device's storage: its size and what is free (the profile's storage size when it sets one).
+BOOL GetDiskFreeSpaceExW(LPCWSTR directory, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,
+                         ULARGE_INTEGER* totalFree);
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
@@ -189,6 +194,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 #define IMAGE_CURSOR 2
 #define LR_DEFAULTCOLOR 0x0000
 #define LR_DEFAULTSIZE 0x0040
+#define LR_SHARED 0x8000
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
 
 // Local memory (used for clipboard data)

@@ -100,6 +100,11 @@ Profile DeviceRoot::readProfile() const {
     auto text = readWholeFile(profileFile());
     if (!text) return p;
     forEachKeyValue(*text, [&](std::string_view key, std::string_view value) {
+        if (key == "storageBytes") {
+            uint64_t bytes = 0;
+            if (parseInt(value, bytes)) p.storageBytes = bytes;
+            return;
+        }
         int v = 0;
         if (!parseInt(value, v)) return;
         if (key == "screenWidth" && v > 0 && v <= kMaxScreenSide) p.screenWidth = v;
@@ -115,6 +120,7 @@ bool DeviceRoot::writeProfile(const Profile& p) const {
         << "screenWidth " << p.screenWidth << "\n"
         << "screenHeight " << p.screenHeight << "\n"
         << "osMajor " << p.osMajor << "\n";
+    if (p.storageBytes > 0) out << "storageBytes " << p.storageBytes << "\n";
     return writeFileAtomically(profileFile(), out.str());
 }
 

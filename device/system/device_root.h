@@ -11,6 +11,7 @@ struct Profile {
     int screenWidth = 240;
     int screenHeight = 320;
     int osMajor = 3;
+    uint64_t storageBytes = 0;   // size of the device's object store; 0: no limit
 };
 
 struct ClockOffsets {

@@ -12,6 +12,7 @@
 #include "system/clock.h"
 #include "system/device_paths.h"
 #include "system/process.h"
+#include "system/storage.h"
 #include "winbase.h"
 
 namespace ce::files {
@@ -129,12 +130,19 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     if (!host) return INVALID_HANDLE_VALUE;
 
     struct stat st{};
-    if (::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool there = ::stat(host->c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) {
         SetLastError(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     bool canRead = access & GENERIC_READ;
     bool canWrite = access & GENERIC_WRITE;
+    // A read-only file opens for reading only, and cannot be replaced.
+    if (there && disposition != CREATE_NEW && isReadOnly(st.st_mode) &&
+        (canWrite || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     int flags = canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
     bool existed = false;
     int fd = openHost(*host, flags, disposition, existed);
@@ -235,6 +243,17 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD done, void*
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // On a device with a storage size, a write that would grow the files past it writes nothing.
+    if (storageLimit()) {
+        struct stat st{};
+        off_t at = ::lseek(file->fd(), 0, SEEK_CUR);
+        if (at < 0 || ::fstat(file->fd(), &st) != 0) {
+            SetLastError(errorFromErrno(errno));
+            return FALSE;
+        }
+        uint64_t end = static_cast<uint64_t>(at) + toWrite, size = static_cast<uint64_t>(st.st_size);
+        if (end > size && !roomToGrow(end - size)) return FALSE;
+    }
     DWORD total = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (total < toWrite) {
@@ -264,6 +283,10 @@ BOOL SetEndOfFile(HANDLE handle) {
         return FALSE;
     }
     off_t pos = ::lseek(file->fd(), 0, SEEK_CUR);
+    struct stat st{};
+    if (pos >= 0 && storageLimit() && ::fstat(file->fd(), &st) == 0 && pos > st.st_size &&
+        !roomToGrow(static_cast<uint64_t>(pos - st.st_size)))
+        return FALSE;
     if (pos < 0 || ::ftruncate(file->fd(), pos) != 0) {
         SetLastError(errorFromErrno(errno));
         return FALSE;

@@ -8,6 +8,7 @@
 #include "common/utf.h"
 #include "system/device_paths.h"
 #include "system/files.h"
+#include "system/storage.h"
 #include "winbase.h"
 
 using namespace ce::files;
@@ -55,7 +56,8 @@ bool fill(const fs::path& host, const std::u16string& name, const fs::path& base
     std::memset(&data, 0, sizeof data);
     bool dir = S_ISDIR(st.st_mode);
     data.dwFileAttributes = dir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (!dir && ::access(host.c_str(), W_OK) != 0) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    if (!dir && (ce::files::isReadOnly(st.st_mode) || ::access(host.c_str(), W_OK) != 0))
+        data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
     data.ftLastWriteTime = fileTimeFromHost(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     data.ftLastAccessTime = fileTimeFromHost(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     data.ftCreationTime = fileTimeFromHost(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);

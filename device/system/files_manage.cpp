@@ -10,6 +10,7 @@
 #include "common/utf.h"
 #include "system/device_paths.h"
 #include "system/files.h"
+#include "system/storage.h"
 #include "winbase.h"
 
 using namespace ce::files;
@@ -56,7 +57,7 @@ BOOL DeleteFileW(LPCWSTR path) {
     if (!host) return FALSE;
     struct stat st{};
     if (::lstat(host->c_str(), &st) != 0) return fail(errorFromErrno(errno));
-    if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (S_ISDIR(st.st_mode) || isReadOnly(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
     // An open file cannot be deleted on the device.
     if (S_ISREG(st.st_mode) && !nobodyHasItOpen(*host)) return fail(ERROR_SHARING_VIOLATION);
     if (::unlink(host->c_str()) != 0) return fail(errorFromErrno(errno));
@@ -90,6 +91,14 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     std::error_code ec;
     if (fs::is_directory(*source, ec) || fs::is_directory(*target, ec)) return fail(ERROR_ACCESS_DENIED);
     if (fs::equivalent(*source, *target, ec)) return fail(ERROR_SHARING_VIOLATION);
+    struct stat targetStat{}, sourceStat{};
+    const bool targetThere = ::stat(target->c_str(), &targetStat) == 0;
+    if (targetThere && !failIfExists && isReadOnly(targetStat.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (storageLimit() && ::stat(source->c_str(), &sourceStat) == 0) {
+        uint64_t before = targetThere ? static_cast<uint64_t>(targetStat.st_size) : 0;
+        uint64_t after = static_cast<uint64_t>(sourceStat.st_size);
+        if (after > before && !roomToGrow(after - before)) return FALSE;
+    }
 
     OpenFile in(::open(source->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), true, false);
     if (in.fd() < 0) return fail(errorFromErrno(errno));
@@ -144,6 +153,7 @@ DWORD GetFileAttributesW(LPCWSTR path) {
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (!S_ISDIR(st.st_mode) && ::access(host->c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (!S_ISDIR(st.st_mode) && (isReadOnly(st.st_mode) || ::access(host->c_str(), W_OK) != 0))
+        attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }

@@ -61,6 +61,22 @@ TEST(DeviceRoot, ProfileAndClockRoundTripAndStayReadable) {
     EXPECT_NE(text.find("screenWidth 480"), std::string::npos) << text;
 }
 
+TEST(DeviceRoot, StorageSizeRoundTripsAndNoSizeMeansNoLimit) {
+    TempRoot tmp;
+    ce::DeviceRoot root = tmp.root();
+    std::string error;
+    ASSERT_TRUE(root.create(error)) << error;
+    EXPECT_EQ(root.readProfile().storageBytes, 0u);
+    ASSERT_TRUE(root.writeProfile({240, 320, 3, 5'000'000'000ULL}));
+    EXPECT_EQ(root.readProfile().storageBytes, 5'000'000'000ULL);
+    // A damaged size is no size; the rest of the profile stays.
+    writeRaw(root.profileFile(), "screenWidth 480\nstorageBytes -12\n");
+    EXPECT_EQ(root.readProfile().storageBytes, 0u);
+    EXPECT_EQ(root.readProfile().screenWidth, 480);
+    ASSERT_TRUE(root.writeProfile({240, 320, 3, 0}));
+    EXPECT_EQ(ce::readWholeFile(root.profileFile())->find("storageBytes"), std::string::npos);
+}
+
 TEST(DeviceRoot, DamagedFilesFallBackToDefaultsFieldByField) {
     TempRoot tmp;
     ce::DeviceRoot root = tmp.root();

@@ -405,3 +405,158 @@ TEST_F(Files, ManagingFilesAndFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device whose object store holds 10,000 bytes.
+class SmallStorage : public ::testing::Test {
+protected:
+    static constexpr uint64_t kSize = 10'000;
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(tmp.root().create(error)) << error;
+        ASSERT_TRUE(tmp.root().writeProfile({240, 320, 3, kSize}));
+        ASSERT_TRUE(ce::Process::init(tmp.root().dir(), "headless", error)) << error;
+    }
+    void TearDown() override { ce::Process::shutdown(); }
+    static uint64_t freeBytes() {
+        ULARGE_INTEGER free{}, total{}, totalFree{};
+        EXPECT_TRUE(GetDiskFreeSpaceExW(u"\\", &free, &total, &totalFree));
+        EXPECT_EQ(total.QuadPart, kSize);
+        EXPECT_EQ(free.QuadPart, totalFree.QuadPart);
+        return free.QuadPart;
+    }
+    uint64_t hostSize(const char* name) const {
+        std::error_code ec;
+        auto n = fs::file_size(tmp.root().fsDir() / name, ec);
+        return ec ? 0 : n;
+    }
+    TempRoot tmp;
+};
+
+TEST_F(SmallStorage, GrowthPastTheSizeFailsWholeWhileRewritesAndShrinkingWork) {
+    HANDLE a = CreateFileW(u"\\a.dat", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE b = CreateFileW(u"\\b.dat", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    ASSERT_NE(b, INVALID_HANDLE_VALUE);
+    const std::string data(8000, 'x');
+    enum Op { Write, Truncate };
+    struct Step {
+        const char* what;
+        HANDLE file;
+        Op op;
+        LONG at;         // file position before the step
+        DWORD bytes;     // written
+        bool ok;
+        uint64_t aSize, bSize;
+    };
+    const Step steps[] = {
+        {"a first write", a, Write, 0, 6000, true, 6000, 0},
+        {"growing a past the size writes nothing", a, Write, 6000, 4001, false, 6000, 0},
+        {"a rewrite in place needs no room", a, Write, 0, 6000, true, 6000, 0},
+        {"a write straddling the end counts only its growth", a, Write, 5000, 2000, true, 7000, 0},
+        {"another file shares the same storage", b, Write, 0, 3001, false, 7000, 0},
+        {"up to the last byte", b, Write, 0, 3000, true, 7000, 3000},
+        {"not one byte more", b, Write, 3000, 1, false, 7000, 3000},
+        {"a hole past the end grows the file too", b, Write, 3500, 1, false, 7000, 3000},
+        {"extending by SetEndOfFile", a, Truncate, 7001, 0, false, 7000, 3000},
+        {"cutting a file frees its bytes", a, Truncate, 2000, 0, true, 2000, 3000},
+        {"which the other file may take", b, Write, 3000, 5000, true, 2000, 8000},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(SetFilePointer(s.file, s.at, nullptr, FILE_BEGIN), static_cast<DWORD>(s.at));
+        SetLastError(0);
+        DWORD done = 77;
+        BOOL ok = s.op == Write ? WriteFile(s.file, data.data(), s.bytes, &done, nullptr) : SetEndOfFile(s.file);
+        EXPECT_EQ(ok != 0, s.ok);
+        if (!s.ok) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        }
+        if (s.op == Write) {
+            EXPECT_EQ(done, s.ok ? s.bytes : 0u);
+        }
+        EXPECT_EQ(hostSize("a.dat"), s.aSize);
+        EXPECT_EQ(hostSize("b.dat"), s.bSize);
+        EXPECT_EQ(freeBytes(), kSize - s.aSize - s.bSize);
+    }
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
+TEST_F(SmallStorage, CopyNeedsRoomForTheWholeCopyAndDeletingMakesRoom) {
+    HANDLE a = CreateFileW(u"\\a.dat", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string data(6000, 'y');
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(a, data.data(), 6000, &done, nullptr));
+    CloseHandle(a);
+    EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\copy.dat", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_FALSE(fs::exists(tmp.root().fsDir() / "copy.dat"));
+    // Files anywhere on the device count.
+    HANDLE doc = CreateFileW(u"\\My Documents\\n.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_FALSE(WriteFile(doc, data.data(), 4001, &done, nullptr));
+    CloseHandle(doc);
+    ASSERT_TRUE(DeleteFileW(u"\\a.dat"));
+    EXPECT_EQ(freeBytes(), kSize);
+}
+
+TEST_F(Files, WithoutAStorageSizeTheHostDiskIsReported) {
+    ULARGE_INTEGER free{}, total{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(nullptr, &free, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(free.QuadPart, total.QuadPart);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(u"\\no such folder", &free, nullptr, nullptr));
+}
+
+// The read-only attribute holds for every caller, root included, as it does on the device.
+TEST_F(Files, AReadOnlyFileRefusesWritesUntilTheAttributeIsCleared) {
+    hostWrite(fs() / "ro.dat", "kept");
+    ASSERT_TRUE(SetFileAttributesW(u"\\ro.dat", FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(GetFileAttributesW(u"\\ro.dat") & FILE_ATTRIBUTE_READONLY);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(u"\\ro.dat", &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(found.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    FindClose(find);
+    struct Case {
+        const char* what;
+        DWORD access, disposition;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"reading", GENERIC_READ, OPEN_EXISTING, true},
+        {"writing", GENERIC_WRITE, OPEN_EXISTING, false},
+        {"reading and writing", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, false},
+        {"replacing", GENERIC_READ, CREATE_ALWAYS, false},
+        {"open always for writing", GENERIC_WRITE, OPEN_ALWAYS, false},
+        {"truncating", GENERIC_WRITE, TRUNCATE_EXISTING, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE h = open(u"\\ro.dat", c.access, FILE_SHARE_READ, c.disposition);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        else EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_FALSE(DeleteFileW(u"\\ro.dat"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    hostWrite(fs() / "other.dat", "other");
+    EXPECT_FALSE(CopyFileW(u"\\other.dat", u"\\ro.dat", FALSE));
+    EXPECT_EQ(hostRead(fs() / "ro.dat"), "kept");
+    // A rename is allowed and the attribute goes with the file.
+    ASSERT_TRUE(MoveFileW(u"\\ro.dat", u"\\moved.dat"));
+    EXPECT_TRUE(GetFileAttributesW(u"\\moved.dat") & FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesW(u"\\moved.dat", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(GetFileAttributesW(u"\\moved.dat") & FILE_ATTRIBUTE_READONLY);
+    HANDLE h = open(u"\\moved.dat", GENERIC_WRITE, 0, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(h, "new!", 4, &done, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(hostRead(fs() / "moved.dat"), "new!");
+    EXPECT_TRUE(DeleteFileW(u"\\moved.dat"));
+    EXPECT_FALSE(SetFileAttributesW(u"\\moved.dat", FILE_ATTRIBUTE_READONLY));
+}
+
+}  // namespace

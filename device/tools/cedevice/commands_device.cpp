@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,16 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
                 std::fprintf(stderr, "cedevice: --os takes an operating-system major version such as 1 or 3\n");
                 return 2;
             }
+        } else if (args[i] == "--storage" && i + 1 < args.size()) {
+            const std::string& bytes = args[++i];
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long v = std::strtoull(bytes.c_str(), &end, 10);
+            if (bytes.empty() || bytes[0] == '-' || *end || errno) {
+                std::fprintf(stderr, "cedevice: --storage takes the storage size in bytes (0: no limit)\n");
+                return 2;
+            }
+            p.storageBytes = v;
         } else {
             std::fprintf(stderr, "cedevice: unknown option '%s'\n", args[i].c_str());
             return 2;
@@ -55,8 +66,10 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
         std::fprintf(stderr, "cedevice: cannot write the profile of %s\n", ctx.root.c_str());
         return 1;
     }
-    std::printf("%s screen %dx%d os %d\n", std::filesystem::absolute(ctx.root).c_str(), p.screenWidth, p.screenHeight,
+    std::printf("%s screen %dx%d os %d", std::filesystem::absolute(ctx.root).c_str(), p.screenWidth, p.screenHeight,
                 p.osMajor);
+    if (p.storageBytes > 0) std::printf(" storage %llu", static_cast<unsigned long long>(p.storageBytes));
+    std::printf("\n");
     return 0;
 }
 
@@ -212,7 +225,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
 
 std::vector<Command> deviceCommands() {
     return {
-        {"init", "[--screen WxH] [--os N]", initCommand},
+        {"init", "[--screen WxH] [--os N] [--storage BYTES]", initCommand},
         {"run", "PATH [ARGS...] [--headless|--sdl] [--wait]", runCommand},
         {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand},
     };
