@@ -56,6 +56,12 @@ bool close(HANDLE handle) {
     return object->close();
 }
 
+size_t liveCount() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.objects.size();
+}
+
 }  // namespace ce::handles
 
 BOOL CloseHandle(HANDLE handle) {

@@ -25,6 +25,8 @@ std::shared_ptr<T> getAs(HANDLE handle) {
 }
 // Removes the handle and closes its object; false (and ERROR_INVALID_HANDLE) when unknown.
 bool close(HANDLE handle);
+// Handles open in this process (for leak checks).
+size_t liveCount();
 
 }  // namespace handles
 }  // namespace ce

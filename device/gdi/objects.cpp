@@ -63,6 +63,7 @@ void* ObjectTable::add(std::unique_ptr<GdiObject> obj, bool stock) {
     obj->handle = handle;
     obj->stock = stock;
     if (stock) ++stockCount_;
+    else ++liveByKind_[static_cast<size_t>(obj->kind)];
     objects_.emplace(value, std::move(obj));
     return handle;
 }
@@ -75,6 +76,7 @@ GdiObject* ObjectTable::find(const void* handle) const {
 bool ObjectTable::remove(const void* handle) {
     auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
     if (it == objects_.end() || it->second->stock) return false;
+    --liveByKind_[static_cast<size_t>(it->second->kind)];
     objects_.erase(it);
     return true;
 }

@@ -1,5 +1,6 @@
 // The device's table of graphics objects: handles for pens, brushes, fonts, bitmaps, icons and DCs.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 namespace ce::gdi {
 
 enum class ObjKind { Pen, Brush, Font, Bitmap, Dc, Icon };
+constexpr size_t kObjKindCount = 6;
 
 struct GdiObject {
     explicit GdiObject(ObjKind k) : kind(k) {}
@@ -70,6 +72,8 @@ public:
     bool remove(const void* handle);
     // Objects and DCs alive, stock objects excluded.
     size_t liveCount() const;
+    // The same for one kind: a counter kept by add and remove, so asking costs nothing.
+    size_t liveCount(ObjKind kind) const { return liveByKind_[static_cast<size_t>(kind)]; }
 
     // Stock objects by GetStockObject index; null for unknown indices.
     void* stock(int index);
@@ -81,6 +85,7 @@ private:
     std::unordered_map<uintptr_t, std::unique_ptr<GdiObject>> objects_;
     uintptr_t nextId_ = 1;
     size_t stockCount_ = 0;
+    std::array<size_t, kObjKindCount> liveByKind_{};
     void* stock_[18] = {};
     HBITMAP stockBitmap_ = nullptr;
 };

@@ -158,6 +158,9 @@ Routed route(const host::InputEvent& e, bool commit) {
             m.message = down ? WM_KEYDOWN : WM_KEYUP;
             m.wParam = vk;
             uint8_t serial = 0;
+            // A loop translates a key before it takes the next one, so a character still waiting then was
+            // never asked for (a dialog's Escape, say): dropped, or it would be kept for the rest of the run.
+            if (down && commit) s.keyChars.clear();
             if (down && e.ch && commit) {
                 serial = s.nextKeySerial++;
                 if (!serial) serial = s.nextKeySerial++;

@@ -1,5 +1,5 @@
 // Requests that reach a running program through its socket: input, screenshots, the window list,
-// cross-process window messages and clock changes.
+// cross-process window messages, clock changes and the program's object counts.
 #include "program_requests.h"
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 
 #include "common/utf.h"
 #include "gdi/png.h"
+#include "kernel/stats.h"
 #include "state.h"
 #include "system/process.h"
 
@@ -123,6 +124,7 @@ std::string handleProgramRequest(const std::string& line) {
         in >> hwnd;
         return SetForegroundWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd))) ? "ok" : "error";
     }
+    if (cmd == "stats") return "stats " + statsJson(deviceStats());
     if (cmd == "clock-changed") {
         ce::Process::get().reloadClock();
         return "ok";

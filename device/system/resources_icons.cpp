@@ -1,7 +1,11 @@
 // LoadIconW and LoadImageW: icons and bitmaps of the program at the size asked for.
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "gdi/icon.h"
+#include "gdi/objects.h"
 #include "system/resources.h"
 #include "windows.h"
 
@@ -40,11 +44,28 @@ HICON loadIcon(HINSTANCE instance, LPCWSTR name, int cx, int cy) {
     return gdi::createIcon(cx, cy, s.pixels.data(), mask.data());
 }
 
+// A shared icon is loaded once per resource and size and lives as long as the process: every later load
+// returns the same handle, so a program that loads one each time it shows a dialog does not pile them up.
+HICON loadSharedIcon(HINSTANCE instance, LPCWSTR name, int cx, int cy) {
+    using Key = std::tuple<HINSTANCE, uintptr_t, std::u16string, int, int>;
+    static std::map<Key, HICON> shared;
+    const bool ordinal = IS_INTRESOURCE(name);
+    Key key{instance, ordinal ? reinterpret_cast<uintptr_t>(name) : 0, ordinal || !name ? u"" : std::u16string(name),
+            cx, cy};
+    auto it = shared.find(key);
+    // Still there unless the program destroyed it against the rules; then it is loaded again.
+    if (it != shared.end() && gdi::findIcon(it->second)) return it->second;
+    HICON icon = loadIcon(instance, name, cx, cy);
+    if (icon) shared[key] = icon;
+    else if (it != shared.end()) shared.erase(it);
+    return icon;
+}
+
 }  // namespace ce::res
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
-    // Always the large size, as documented: the small one is LoadImageW's.
-    return ce::res::loadIcon(instance, name, ce::res::kIconSize, ce::res::kIconSize);
+    // Always the large size, as documented: the small one is LoadImageW's. Icons from LoadIconW are shared.
+    return ce::res::loadSharedIcon(instance, name, ce::res::kIconSize, ce::res::kIconSize);
 }
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags) {
@@ -74,7 +95,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
                 if (!height) h = p->height;
             }
         }
-        return ce::res::loadIcon(instance, name, w, h);
+        return flags & LR_SHARED ? ce::res::loadSharedIcon(instance, name, w, h) : ce::res::loadIcon(instance, name, w, h);
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

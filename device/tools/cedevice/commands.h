@@ -17,7 +17,7 @@ struct Command {
 };
 
 std::vector<Command> deviceCommands();   // init, run, clock, stop
-std::vector<Command> inputCommands();    // tap, down, move, up, key, type, screenshot, windows, wait-idle
+std::vector<Command> inputCommands();    // tap, down, move, up, key, type, screenshot, windows, stats, wait-idle
 std::vector<Command> systemCommands();   // reg, schedule, sound, service
 
 }  // namespace cedevice

@@ -1,4 +1,5 @@
-// Driving the running program: stylus, keys, screenshots, the window list, waiting until it is idle.
+// Driving the running program: stylus, keys, screenshots, the window list, its object counts, waiting until
+// it is idle.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -177,6 +178,21 @@ std::vector<Command> inputCommands() {
          [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "screenshot", false); }},
         {"windows", "",
          [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "windows", true); }},
+        {"stats", "",
+         [](Context& c, const std::vector<std::string>& a) {
+             if (!a.empty()) {
+                 std::fprintf(stderr, "usage: cedevice stats\n");
+                 return 2;
+             }
+             auto sock = target(c);
+             if (!sock) return 1;
+             // Counted once what is queued has been handled, so a test reads a settled program.
+             if (!waitIdle(*sock, 30000)) return 1;
+             std::string reply;
+             if (!ask(*sock, "stats", reply, 30000, "stats ")) return 1;
+             std::printf("%s\n", reply.c_str() + 6);
+             return 0;
+         }},
         {"wait-idle", "[--timeout S]",
          [](Context& c, const std::vector<std::string>& a) {
              double seconds = 30;
