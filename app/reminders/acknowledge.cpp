@@ -5,6 +5,7 @@
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
+#include "store/record_prefix.h"
 #include "store/store.h"
 
 int acknowledgeMode = 0;
@@ -34,9 +35,10 @@ int findOldestOverdueAlarm(FILETIME& due) {
     static PageRecord scratch;
     uint64_t best = nowTicks();
     int result = -1;
+    const DWORD fileSize = storeFileSize();
     for (int p = 0; p <= header.lastPosition; ++p) {
         const int s = slotOfPosition(p);
-        if (s < 0 || !readRecord(s, scratch)) continue;
+        if (s < 0 || !readRecordPrefix(s, scratch, kAlarmPartSize, fileSize)) continue;
         if (scratch.flags & PAGE_FREE) continue;
         if (scratch.alarmTime.dwHighDateTime == 0 || scratch.alarmTime.dwLowDateTime == 0) continue;
         const uint64_t t = toTicks(scratch.alarmTime);

@@ -4,6 +4,7 @@
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
+#include "store/record_prefix.h"
 #include "store/store.h"
 
 int editExistingAlarm = 0;
@@ -36,22 +37,27 @@ static int currentSlot() { return slotOfPosition(header.currentPosition); }
 int findEarliestArmedRecord(FILETIME& time, PageRecord& record, int& slot) {
     static PageRecord scratch;
     int result = -1;
+    int resultSlot = -1;
     uint64_t best = 0;
+    const DWORD fileSize = storeFileSize();
     for (int p = 0; p <= header.lastPosition; ++p) {
         const int s = slotOfPosition(p);
-        // The file, not currentPage: a change counts once it has been written.
-        if (s < 0 || !readRecord(s, scratch)) continue;
+        // The file, not currentPage: a change counts once it has been written. Only the alarm part is read.
+        if (s < 0 || !readRecordPrefix(s, scratch, kAlarmPartSize, fileSize)) continue;
         if ((scratch.flags & PAGE_FREE) || !(scratch.flags & PAGE_ALARM_ARMED)) continue;
         const uint64_t t = toTicks(scratch.alarmTime);
         if (result == -1 || t < best) {   // equal moments keep the lower position
             best = t;
             result = p;
-            record = scratch;
-            slot = s;
+            resultSlot = s;
         }
     }
-    if (result != -1) time = fromTicks(best);
-    return result;
+    if (result != -1 && readRecord(resultSlot, record)) {
+        slot = resultSlot;
+        time = fromTicks(best);
+        return result;
+    }
+    return -1;
 }
 
 int findEarliestArmedAlarm(FILETIME& time) {

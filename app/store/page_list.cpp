@@ -1,6 +1,8 @@
 // The page list dialog: the titles of all pages in page order; jump to a page, move pages up and down.
 #include "store/store.h"
 
+#include "store/record_prefix.h"
+
 #include "shell/shell.h"
 
 constexpr int kPageListBox = 200;
@@ -12,8 +14,9 @@ static int pageListReordered = 0;
 static void fillPageList(HWND dialog) {
     static PageRecord scratch;
     WCHAR text[64];
+    const DWORD fileSize = storeFileSize();
     for (int i = 0; i <= header.lastPosition; ++i) {
-        if (readRecord(slotOfPosition(i), scratch)) wsprintfW(text, u"%i) %s", i + 1, scratch.title);
+        if (readRecordPrefix(slotOfPosition(i), scratch, kTitlePartSize, fileSize)) wsprintfW(text, u"%i) %s", i + 1, scratch.title);
         else wsprintfW(text, u"%i) (page can't be read)", i + 1);
         SendDlgItemMessageW(dialog, kPageListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
