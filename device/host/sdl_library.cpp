@@ -1,0 +1,97 @@
+// SDL2 is loaded when the device first needs it (the screen host, sound, the microphone), not when a
+// program starts: its libraries (X11, Wayland, PulseAudio, D-Bus, codecs: some 45 in all) made every
+// program start, the headless ones and the copy that only hands an alarm over included, cost about 26 ms
+// of CPU before main. These definitions stand in for the SDL functions the device calls and forward to
+// the library once it is loaded; without it they fail as SDL reports failure.
+#include <SDL.h>
+#include <dlfcn.h>
+
+namespace {
+
+void* sdlLibrary() {
+    // Loaded once for the life of the process, as a linked library would be.
+    static void* const handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    return handle;
+}
+
+template <typename Function>
+Function sdlFunction(const char* name) {
+    void* handle = sdlLibrary();
+    return handle ? reinterpret_cast<Function>(::dlsym(handle, name)) : nullptr;
+}
+
+}  // namespace
+
+#define CE_SDL_FORWARD(Result, name, failure, params, args)                          \
+    extern "C" Result SDLCALL name params {                                           \
+        static const auto real = sdlFunction<decltype(&::name)>(#name);              \
+        return real ? real args : failure;                                            \
+    }
+#define CE_SDL_FORWARD_VOID(name, params, args)                                       \
+    extern "C" void SDLCALL name params {                                             \
+        static const auto real = sdlFunction<decltype(&::name)>(#name);              \
+        if (real) real args;                                                          \
+    }
+
+extern "C" const char* SDLCALL SDL_GetError(void) {
+    static const auto real = sdlFunction<decltype(&::SDL_GetError)>("SDL_GetError");
+    return real ? real() : "the SDL2 library (libSDL2-2.0.so.0) cannot be loaded";
+}
+
+CE_SDL_FORWARD(int, SDL_Init, -1, (Uint32 flags), (flags))
+CE_SDL_FORWARD_VOID(SDL_Quit, (void), ())
+CE_SDL_FORWARD(SDL_bool, SDL_SetHint, SDL_FALSE, (const char* name, const char* value), (name, value))
+CE_SDL_FORWARD_VOID(SDL_free, (void* mem), (mem))
+
+// Events
+CE_SDL_FORWARD(int, SDL_WaitEvent, 0, (SDL_Event * event), (event))
+CE_SDL_FORWARD(int, SDL_PushEvent, -1, (SDL_Event * event), (event))
+CE_SDL_FORWARD_VOID(SDL_StartTextInput, (void), ())
+
+// Window, renderer, cursor
+CE_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, nullptr, (const char* title, int x, int y, int w, int h, Uint32 flags),
+               (title, x, y, w, h, flags))
+CE_SDL_FORWARD_VOID(SDL_DestroyWindow, (SDL_Window * window), (window))
+CE_SDL_FORWARD_VOID(SDL_RaiseWindow, (SDL_Window * window), (window))
+CE_SDL_FORWARD_VOID(SDL_RestoreWindow, (SDL_Window * window), (window))
+CE_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, nullptr, (SDL_Window * window, int index, Uint32 flags),
+               (window, index, flags))
+CE_SDL_FORWARD_VOID(SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))
+CE_SDL_FORWARD(int, SDL_RenderClear, -1, (SDL_Renderer * renderer), (renderer))
+CE_SDL_FORWARD(int, SDL_RenderCopy, -1,
+               (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect),
+               (renderer, texture, srcrect, dstrect))
+CE_SDL_FORWARD_VOID(SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+CE_SDL_FORWARD(SDL_Texture*, SDL_CreateTexture, nullptr, (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),
+               (renderer, format, access, w, h))
+CE_SDL_FORWARD_VOID(SDL_DestroyTexture, (SDL_Texture * texture), (texture))
+CE_SDL_FORWARD(int, SDL_UpdateTexture, -1, (SDL_Texture * texture, const SDL_Rect* rect, const void* pixels, int pitch),
+               (texture, rect, pixels, pitch))
+CE_SDL_FORWARD(SDL_Cursor*, SDL_CreateSystemCursor, nullptr, (SDL_SystemCursor id), (id))
+CE_SDL_FORWARD_VOID(SDL_SetCursor, (SDL_Cursor * cursor), (cursor))
+CE_SDL_FORWARD_VOID(SDL_FreeCursor, (SDL_Cursor * cursor), (cursor))
+
+// Clipboard
+CE_SDL_FORWARD(int, SDL_SetClipboardText, -1, (const char* text), (text))
+CE_SDL_FORWARD(char*, SDL_GetClipboardText, nullptr, (void), ())
+CE_SDL_FORWARD(SDL_bool, SDL_HasClipboardText, SDL_FALSE, (void), ())
+
+// Audio
+CE_SDL_FORWARD(SDL_AudioDeviceID, SDL_OpenAudioDevice, 0,
+               (const char* device, int iscapture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,
+                int allowed_changes),
+               (device, iscapture, desired, obtained, allowed_changes))
+CE_SDL_FORWARD_VOID(SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev))
+CE_SDL_FORWARD_VOID(SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on))
+CE_SDL_FORWARD_VOID(SDL_LockAudioDevice, (SDL_AudioDeviceID dev), (dev))
+CE_SDL_FORWARD_VOID(SDL_UnlockAudioDevice, (SDL_AudioDeviceID dev), (dev))
+CE_SDL_FORWARD(SDL_RWops*, SDL_RWFromConstMem, nullptr, (const void* mem, int size), (mem, size))
+CE_SDL_FORWARD(SDL_AudioSpec*, SDL_LoadWAV_RW, nullptr,
+               (SDL_RWops * src, int freesrc, SDL_AudioSpec* spec, Uint8** audio_buf, Uint32* audio_len),
+               (src, freesrc, spec, audio_buf, audio_len))
+CE_SDL_FORWARD_VOID(SDL_FreeWAV, (Uint8 * audio_buf), (audio_buf))
+CE_SDL_FORWARD(int, SDL_BuildAudioCVT, -1,
+               (SDL_AudioCVT * cvt, SDL_AudioFormat src_format, Uint8 src_channels, int src_rate,
+                SDL_AudioFormat dst_format, Uint8 dst_channels, int dst_rate),
+               (cvt, src_format, src_channels, src_rate, dst_format, dst_channels, dst_rate))
+CE_SDL_FORWARD(int, SDL_ConvertAudio, -1, (SDL_AudioCVT * cvt), (cvt))
