@@ -60,11 +60,11 @@ bool FolderWatch::waitFor(const std::function<bool()>& done, int timeoutMs) {
 
 namespace {
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) { return std::string("'").append(p.string()).append("'"); }
 
 int shell(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
 
-fs::path programSocket(const fs::path& runDir, pid_t pid) { return runDir / ("prog-" + std::to_string(pid) + ".sock"); }
+fs::path programSocket(const fs::path& runDir, pid_t pid) { return runDir / std::string("prog-").append(std::to_string(pid)).append(".sock"); }
 
 std::string hex(const std::string& s) {
     static const char* digits = "0123456789abcdef";
@@ -146,7 +146,7 @@ Started DeviceSession::start(const std::string& commandLine) const {
         if (v.rfind("CEDEVICE_", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
         env.push_back(v);
     }
-    env.push_back("CEDEVICE_ROOT=" + root_.string());
+    env.push_back(std::string("CEDEVICE_ROOT=").append(root_.string()));
     env.push_back("CEDEVICE_HOST=headless");
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -168,8 +168,8 @@ namespace {
 void closeProgram(const fs::path& runDir, pid_t pid) {
     std::string reply;
     const fs::path sock = programSocket(runDir, pid);
-    if (ce::ipc::request(sock, "find " + hex("ZORPA!") + " -", reply, 3000) && reply.rfind("hwnd ", 0) == 0)
-        ce::ipc::request(sock, "post " + reply.substr(5) + " 16 0 0", reply, 3000);
+    if (ce::ipc::request(sock, std::string("find ").append(hex("ZORPA!")).append(" -"), reply, 3000) && reply.rfind("hwnd ", 0) == 0)
+        ce::ipc::request(sock, std::string("post ").append(reply.substr(5)).append(" 16 0 0"), reply, 3000);
 }
 
 }  // namespace
@@ -212,16 +212,18 @@ bool DeviceSession::waitIdle(pid_t pid, int timeoutMs) const {
 std::string DeviceSession::windows(pid_t pid) const {
     const fs::path out = root_ / "windows.json";
     std::string reply;
-    if (!ce::ipc::request(programSocket(runDir(), pid), "windows " + out.string(), reply, 5000) || reply != "ok") return {};
+    if (!ce::ipc::request(programSocket(runDir(), pid), std::string("windows ").append(out.string()), reply, 5000) || reply != "ok") return {};
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-pid_t DeviceSession::loopedSoundPid() const {
+pid_t DeviceSession::loopedSoundPid(int64_t* startNs) const {
     auto s = ce::sound::playingNow(ce::DeviceRoot(root_));
-    return s && s->looped ? s->pid : -1;
+    if (!s || !s->looped) return -1;
+    if (startNs) *startNs = s->startMs * 1'000'000;   // the device's host monotonic clock, as monotonicNs
+    return s->pid;
 }
 
 int64_t DeviceSession::advanceClock(int64_t ms) const {
@@ -254,7 +256,7 @@ void DeviceSession::stopAll() const { shell(std::string(CEDEVICE_BIN) + " --root
 Activity activityOf(pid_t pid) {
     Activity a;
     std::error_code ec;
-    const fs::path proc = "/proc/" + std::to_string(pid);
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
     for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
         std::ifstream in(task.path() / "status");
         for (std::string line; std::getline(in, line);)

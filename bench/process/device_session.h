@@ -62,8 +62,8 @@ public:
     bool waitIdle(pid_t pid, int timeoutMs) const;
     // The program's `windows` listing.
     std::string windows(pid_t pid) const;
-    // The pid that plays a looped sound now, or -1.
-    pid_t loopedSoundPid() const;
+    // The pid that plays a looped sound now, or -1; `startNs` gets the moment it started (monotonic ns).
+    pid_t loopedSoundPid(int64_t* startNs = nullptr) const;
     // Lets `ms` pass on the device clock (wall clock and tick count) and tells the running programs and
     // the timed-start service, as `cedevice clock advance` does. Returns the moment (monotonic ns) the
     // clock was written.

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "device_session.h"
-#include "system/timed_start.h"
 #include "system/device_root.h"
+#include "system/timed_start.h"
 
 namespace {
 
@@ -73,6 +73,7 @@ void AlarmToPageAndSound(benchmark::State& state) {
     const bool running = state.range(0) == 1;
     DeviceSession device;
     if (!device.ok()) state.SkipWithError("no device");
+    double toSoundMs = 0;
     for (auto _ : state) {
         const int64_t alarm = device.deviceNowMs() + 60'000;
         device.writeDataFile(kPages, alarm);
@@ -89,10 +90,12 @@ void AlarmToPageAndSound(benchmark::State& state) {
         bench::FolderWatch watch(device.runDir());
         const int64_t t0 = device.advanceClock(alarm - device.deviceNowMs() + 20);
         pid_t player = -1;
-        const bool sounding = watch.waitFor([&] { return (player = device.loopedSoundPid()) > 0; }, kTimeoutMs);
+        int64_t soundNs = 0;
+        const bool sounding = watch.waitFor([&] { return (player = device.loopedSoundPid(&soundNs)) > 0; }, kTimeoutMs);
         const bool idle = sounding && device.waitIdle(player, kTimeoutMs);
         const int64_t t1 = bench::monotonicNs();
         state.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
+        toSoundMs += static_cast<double>(soundNs - t0) / 1e6;
         const bool shown = idle && mainWindowShown(device.windows(player));
         if (running) device.end(program);
         else if (player > 0) device.close(player);
@@ -101,6 +104,8 @@ void AlarmToPageAndSound(benchmark::State& state) {
             break;
         }
     }
+    // Part of the time: until the sound started (the sound comes before the page is painted).
+    state.counters["to_sound_ms"] = benchmark::Counter(toSoundMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(AlarmToPageAndSound)->ArgName("running")->Arg(1)->Arg(0)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
