@@ -92,6 +92,7 @@ static bool inside(const RECT& r, int x, int y) { return r.left <= x && x < r.ri
 
 static void closeButton(HWND window) {
     if (pageDirty) saveCurrentPage();
+    if (pageDirty) return;   // not saved: the window stays open with the page
     SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
@@ -171,6 +172,7 @@ static void chooseWidth(HWND window, int y) {
 
 static void pageListButton(HWND window) {
     if (pageDirty) saveCurrentPage();
+    if (pageDirty) return;   // the list could show another page and drop the unsaved one
     runDialog(kPageListDialog, window, PageListDialogProc);
 }
 
