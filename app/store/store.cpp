@@ -11,6 +11,9 @@ FileHeader header;
 PageRecord currentPage;
 int pageDirty = 0;
 
+// Opened for reading only (a read-only data file): the exit leaves the file as it is.
+static bool storeReadOnly = false;
+
 // The 240 model's picture is one row longer than the ink field. The file cannot keep that row, so it is
 // kept per slot for the run: a page shown again in the same run gets its bottom row back; a page loaded
 // from the file gets a white one.
@@ -208,8 +211,11 @@ void openStore() {
     recoverInterruptedCompaction();
     dataFile = openExisting(dataFilePath, GENERIC_READ | GENERIC_WRITE);
     if (dataFile == INVALID_HANDLE_VALUE) {
-        if (!fileExists(dataFilePath)) createStoreFile();
+        storeReadOnly = fileExists(dataFilePath);
+        if (!storeReadOnly) createStoreFile();
         else dataFile = openExisting(dataFilePath, GENERIC_READ);   // read-only: show the notes, refuse saves
+    } else {
+        storeReadOnly = false;
     }
     if (dataFile == INVALID_HANDLE_VALUE) {
         showMessage(nullptr, u"Can't open data file");
@@ -450,8 +456,13 @@ static bool slotIsLive(int slot) {
     return slotIsReferenced(slot);
 }
 
+static void reportCompactionFailure() {
+    showMessage(nullptr, u"The data file can't be written. Its pages are kept as they were.");
+}
+
 void compactStore() {
-    if (dataFile == INVALID_HANDLE_VALUE) return;
+    // A read-only file is neither rewritten nor replaced by a compacted copy.
+    if (dataFile == INVALID_HANDLE_VALUE || storeReadOnly) return;
     int newSlotOf[kMaxPages + 1];
     int kept = 0;
     for (int j = 0; j < header.slotCount && j < kMaxPages; ++j) newSlotOf[j] = slotIsLive(j) ? kept++ : -1;
@@ -461,7 +472,7 @@ void compactStore() {
         // Nothing to squeeze out; only a record left past the last slot by an interrupted new page goes.
         if (SetFilePointer(dataFile, static_cast<LONG>(slotOffset(slots)), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER)
             SetEndOfFile(dataFile);
-        writeHeader();
+        if (!writeHeader()) reportCompactionFailure();
         FlushFileBuffers(dataFile);
         return;
     }
@@ -480,6 +491,7 @@ void compactStore() {
     HANDLE out = CreateFileW(fresh, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         writeHeader();   // at least the header of this run; the free slots stay for the next exit
+        reportCompactionFailure();
         return;
     }
     bool ok = writeWhole(out, 0, &compacted, kHeaderSize);
@@ -492,8 +504,10 @@ void compactStore() {
     ok = ok && FlushFileBuffers(out);
     CloseHandle(out);
     if (!ok) {
+        // A full device, most likely: the file keeps its free slots until an exit with room to spare.
         DeleteFileW(fresh);
         writeHeader();
+        reportCompactionFailure();
         return;
     }
     CloseHandle(dataFile);
