@@ -1,0 +1,244 @@
+// Writes that fail: a device whose storage is full and a read-only data file. Every failed write is told in
+// a "ZORPA!" box, what the user typed or drew stays in the window, and the file stays readable; with room
+// again, the next save writes what was typed.
+#include "app_alarms/zorpa_session.h"
+
+namespace zorpa_test {
+namespace {
+
+constexpr uint64_t kStorage = 1'000'000;
+
+class FailedWrites : public ZorpaSession {
+protected:
+    ce::Profile profile() const override {
+        ce::Profile p = ZorpaSession::profile();
+        p.storageBytes = kStorage;
+        return p;
+    }
+    void SetUp() override {
+        ZorpaSession::SetUp();
+        if (HasFatalFailure()) return;
+        boxes().clear();
+        answerer_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetTimer(answerer_, 1, 10, &FailedWrites::answer);
+    }
+    void TearDown() override {
+        KillTimer(answerer_, 1);
+        DestroyWindow(answerer_);
+        SetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat", FILE_ATTRIBUTE_NORMAL);
+        ZorpaSession::TearDown();
+    }
+
+    // The texts of the boxes shown since the last call; each box is answered with OK.
+    static std::vector<std::u16string> takeBoxes() {
+        auto seen = boxes();
+        boxes().clear();
+        return seen;
+    }
+
+    // Fills the device's storage up to `leave` free bytes.
+    static void fillDevice(uint64_t leave = 0) {
+        ULARGE_INTEGER free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(nullptr, &free, nullptr, nullptr));
+        ASSERT_GE(free.QuadPart, leave);
+        HANDLE filler = CreateFileW(u"\\My Documents\\filler.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+        std::vector<char> bytes(static_cast<size_t>(free.QuadPart - leave), 'f');
+        DWORD done = 0;
+        ASSERT_TRUE(WriteFile(filler, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+        CloseHandle(filler);
+        ASSERT_TRUE(GetDiskFreeSpaceExW(nullptr, &free, nullptr, nullptr));
+        ASSERT_EQ(free.QuadPart, leave);
+    }
+    static void freeDevice() { ASSERT_TRUE(DeleteFileW(u"\\My Documents\\filler.bin")); }
+
+    // What the user does: types a title, draws a stroke, turns to a page with the slider.
+    static void typeTitle(const char16_t* text) {
+        SetFocus(titleEdit);
+        SetWindowTextW(titleEdit, u"");
+        type(text);
+    }
+    static void drawStroke(int y) {
+        using Kind = ce::host::InputEvent::Kind;
+        POINT a{20, y}, b{150, y};
+        ClientToScreen(InkCanvas, &a);
+        ClientToScreen(InkCanvas, &b);
+        ce::kernel::injectInput({Kind::StylusDown, static_cast<int>(a.x), static_cast<int>(a.y)});
+        ce::kernel::injectInput({Kind::StylusMove, static_cast<int>(b.x), static_cast<int>(b.y)});
+        ce::kernel::injectInput({Kind::StylusUp, static_cast<int>(b.x), static_cast<int>(b.y)});
+        pump();
+    }
+    static bool strokeShown(int y) { return GetPixel(canvasDC, 80, y) == RGB(0, 0, 0); }
+    static void turnTo(int position) {
+        SendMessageW(pageSlider, TBM_SETPOS, TRUE, position);
+        SendMessageW(MainWindow, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(pageSlider));
+        pump();
+    }
+    static void tapNewPage() { tapClient(5, 53); }
+    static void tapDelete() { tapClient(5, 83); }
+    // Titles in page order, read from the file as a new start would.
+    static std::vector<std::u16string> titlesOnFile() {
+        std::vector<std::u16string> out;
+        for (int p = 0; p <= header.lastPosition; ++p) out.push_back(record(p).title);
+        return out;
+    }
+    uintmax_t fileSize() const { return std::filesystem::file_size(dataPath()); }
+    std::filesystem::path dataPath() const { return hostPath("Program Files/Zorpa/zorpa.dat"); }
+    int lastPositionOnFile() const {
+        std::ifstream in(dataPath(), std::ios::binary);
+        char h[3] = {};
+        in.read(h, 3);
+        return static_cast<unsigned char>(h[2]);
+    }
+
+private:
+    static std::vector<std::u16string>& boxes() {
+        static std::vector<std::u16string> seen;
+        return seen;
+    }
+    static void CALLBACK answer(HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = FindWindowW(u"Dialog", u"ZORPA!");
+        HWND text = box ? GetDlgItem(box, 0xFFFF) : nullptr;
+        if (!text) return;
+        boxes().push_back(textOf(text));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    HWND answerer_ = nullptr;
+};
+
+const std::u16string kNotMade = u"The data file can't be written. Nothing was changed.";
+const std::u16string kNotSaved = u"The page could not be saved: the data file can't be written.";
+const std::u16string kNotCompacted = u"The data file can't be written. Its pages are kept as they were.";
+
+TEST_F(FailedWrites, FullStorageRefusesANewPageKeepsTheTypedOneAndMakesItOnceThereIsRoom) {
+    typeTitle(u"before full");
+    drawStroke(40);
+    fillDevice();
+    const auto sizeBefore = fileSize();
+    // The typed page is saved in place (no room needed); the new record is not, and the user is told.
+    tapNewPage();
+    EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotMade});
+    EXPECT_EQ(header.lastPosition, 0);
+    EXPECT_EQ(textOf(titleEdit), u"before full");
+    EXPECT_TRUE(strokeShown(40));
+    EXPECT_EQ(fileSize(), sizeBefore);
+    EXPECT_EQ(titlesOnFile(), std::vector<std::u16string>{u"before full"});
+    EXPECT_EQ(lastPositionOnFile(), 0);
+
+    // Typing on after the refusal and then freeing room: the next page operation writes it all.
+    typeTitle(u"typed while full");
+    freeDevice();
+    tapNewPage();
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(header.lastPosition, 1);
+    EXPECT_EQ(fileSize(), sizeBefore + kRecordSize);
+    restart();
+    EXPECT_EQ(titlesOnFile(), (std::vector<std::u16string>{u"typed while full", u""}));
+    turnTo(0);
+    EXPECT_TRUE(strokeShown(40));
+}
+
+TEST_F(FailedWrites, FullStorageStillSavesSwitchesAndDeletesInPlace) {
+    makePages(3);
+    fillDevice();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::u16string> titles;
+        int current;
+    };
+    const Step steps[] = {
+        {"typing and turning the page saves it", [] { typeTitle(u"first"); turnTo(2); }, {u"first", u"", u""}, 2},
+        {"a drawing too", [] { typeTitle(u"third"); drawStroke(60); turnTo(1); }, {u"first", u"", u"third"}, 1},
+        {"deleting frees a slot", [] { tapDelete(); }, {u"first", u"third"}, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_TRUE(takeBoxes().empty());
+        EXPECT_EQ(titlesOnFile(), s.titles);
+        EXPECT_EQ(header.currentPosition, s.current);
+    }
+}
+
+TEST_F(FailedWrites, FullStorageAtExitKeepsEveryPageUncompactedAndTellsTheUser) {
+    makePages(4);
+    for (int p = 0; p < 4; ++p) {
+        turnTo(p);
+        typeTitle(decimal(p).c_str());
+    }
+    turnTo(1);
+    tapDelete();
+    turnTo(2);
+    tapDelete();
+    ASSERT_TRUE(takeBoxes().empty());
+    const auto pages = titlesOnFile();
+    ASSERT_EQ(pages, (std::vector<std::u16string>{u"0", u"2"}));
+    // The compacted copy needs room for two records; leave room for one.
+    fillDevice(kRecordSize + kHeaderSize);
+    const auto sizeBefore = fileSize();
+    compactStore();
+    pump();
+    EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotCompacted});
+    EXPECT_EQ(fileSize(), sizeBefore);
+    EXPECT_FALSE(std::filesystem::exists(hostPath("Program Files/Zorpa/zorpa.new")));
+    restart();
+    EXPECT_TRUE(takeBoxes().empty()) << "the file opens";
+    EXPECT_EQ(titlesOnFile(), pages);
+    // With room, the next exit compacts.
+    freeDevice();
+    compactStore();
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(fileSize(), slotOffset(2));
+    restart();
+    EXPECT_EQ(titlesOnFile(), pages);
+}
+
+TEST_F(FailedWrites, AReadOnlyDataFileRefusesEverySaveKeepsThePageAndIsLeftAsItWas) {
+    makePages(2);
+    typeTitle(u"kept");
+    turnTo(1);
+    ASSERT_TRUE(takeBoxes().empty());
+    endWindow();
+    ASSERT_TRUE(SetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat", FILE_ATTRIBUTE_READONLY));
+    std::ifstream in(dataPath(), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    restart();
+    EXPECT_TRUE(takeBoxes().empty()) << "a read-only file opens without complaint";
+    turnTo(0);
+    EXPECT_EQ(textOf(titleEdit), u"kept");
+
+    typeTitle(u"typed on a read-only file");
+    drawStroke(70);
+    struct Attempt {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::u16string> boxes;
+    };
+    const Attempt attempts[] = {
+        {"turning the page", [] { turnTo(1); }, {kNotSaved}},
+        {"a new page", [] { tapNewPage(); }, {kNotSaved}},
+        {"the page list", [] { tapClient((pageListButtonRect.left + pageListButtonRect.right) / 2, 22); }, {kNotSaved}},
+        {"closing with the close control", [] { SendMessageW(MainWindow, WM_COMMAND, kSaveAndCloseCommand, 0); pump(); },
+         {kNotSaved}},
+        {"setting an alarm", [] { chooseInterval(5); pump(); }, {kNotSaved}},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.what);
+        a.act();
+        EXPECT_EQ(takeBoxes(), a.boxes);
+        ASSERT_TRUE(IsWindow(MainWindow));
+        EXPECT_EQ(header.currentPosition, 0);
+        EXPECT_EQ(textOf(titleEdit), u"typed on a read-only file");
+        EXPECT_TRUE(strokeShown(70));
+        EXPECT_TRUE(pageDirty);
+    }
+    compactStore();
+    EXPECT_TRUE(takeBoxes().empty());
+    std::ifstream after(dataPath(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    EXPECT_TRUE(GetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat") & FILE_ATTRIBUTE_READONLY);
+}
+
+}  // namespace
+}  // namespace zorpa_test
