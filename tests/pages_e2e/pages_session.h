@@ -215,7 +215,7 @@ protected:
     std::string soundAfter(int seconds) {
         ce("clock advance " + std::to_string(seconds));
         std::string sound;
-        for (int i = 0; i < 100 && sound.find("looped") == std::string::npos; ++i) {
+        for (int i = 0; i < 30 && sound.find("looped") == std::string::npos; ++i) {
             ce("wait-idle --timeout 2");
             sound = ce("sound").out;
         }
