@@ -18,6 +18,8 @@ RECT workArea() {
 
 namespace {
 
+constexpr int kMaxScreensPerDialog = 2;
+
 struct Pixels {
     int x, y, cx, cy;
 };
@@ -73,6 +75,12 @@ HWND buildDialog(const DialogLayout& l, HINSTANCE instance, HWND owner, DLGPROC 
     DialogFont font = createDialogFont(l.font);
     BaseUnits units = baseUnitsOf(font.font);
     Pixels px = toPixels(l.inDialogUnits, l.x, l.y, l.cx, l.cy, units);
+    if (!child) {
+        // A top-level window keeps a backing store of its whole size, so a template's units times a large
+        // font must not reach sizes no screen shows: beyond twice the screen nothing could be used anyway.
+        px.cx = std::min(px.cx, kMaxScreensPerDialog * GetSystemMetrics(SM_CXSCREEN));
+        px.cy = std::min(px.cy, kMaxScreensPerDialog * GetSystemMetrics(SM_CYSCREEN));
+    }
 
     DWORD style = l.style & ~static_cast<DWORD>(WS_VISIBLE);
     DWORD exStyle = l.exStyle;

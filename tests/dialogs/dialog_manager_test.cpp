@@ -332,6 +332,31 @@ TEST_F(DialogManager, MalformedTemplatesFailWithoutAWindow) {
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
 }
 
+// A template's units are multiplied by its font's base units: the largest units with a huge font must not
+// make a window (and its backing store) tens of thousands of pixels wide.
+TEST_F(DialogManager, HugeTemplateSizesAreKeptWithinTwiceTheScreen) {
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        short cx, cy;
+        WORD points;
+    } cases[] = {{32767, 32767, 8}, {83, 32, 0xFF8E}, {32767, 100, 200}};
+    for (const Case& c : cases) {
+        TemplateWriter big(WS_POPUP | WS_CAPTION, 0, 0, c.cx, c.cy, u"Big", u"MS Sans Serif", c.points);
+        big.add(label(10, u"text", 0, 0, c.cx, c.cy));
+        auto bytes = big.bytes();
+        HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
+                                                 owner.hwnd, probeProc, 0);
+        ASSERT_NE(dialog, nullptr) << c.cx << "x" << c.cy << " at " << c.points << " points";
+        RECT wr{};
+        GetWindowRect(dialog, &wr);
+        EXPECT_LE(wr.right - wr.left, 2 * screenW + 2) << c.cx << "x" << c.cy << " at " << c.points << " points";
+        EXPECT_LE(wr.bottom - wr.top, 2 * screenH + 40) << c.cx << "x" << c.cy << " at " << c.points << " points";
+        ShowWindow(dialog, SW_SHOW);
+        UpdateWindow(dialog);
+        DestroyWindow(dialog);
+    }
+}
+
 TEST_F(DialogManager, ItemHelpersReadAndWriteControls) {
     p.onInit = [](HWND dlg) {
         EXPECT_TRUE(SetDlgItemInt(dlg, 10, static_cast<UINT>(-17), TRUE));
