@@ -1,15 +1,17 @@
 // Dialog templates as untrusted input: the input is the program's one dialog resource, so the device
 // bounds the template by the resource's size, as it does for the program's own dialogs. The template is
 // parsed, the dialog and its controls are built, painted and destroyed; nothing may read past the
-// resource, and a dialog that was made must go away whole.
+// resource, and a dialog that was made must go away whole, with every graphics object and handle it took.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "common/handles.h"
 #include "dialogs/template.h"
 #include "fuzz_device.h"
+#include "gdi/objects.h"
 #include "system/resources.h"
 #include "windows.h"
 
@@ -25,7 +27,7 @@ HWND owner = nullptr;
     std::abort();
 }
 
-INT_PTR CALLBACK dialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+BOOL CALLBACK dialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
 
 }  // namespace
 
@@ -51,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!found || SizeofResource(nullptr, found) != size) fault("the dialog resource is not found");
     auto tmpl = static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(nullptr, found)));
 
+    const size_t objectsBefore = ce::gdi::objects().liveCount();
+    const size_t handlesBefore = ce::handles::liveCount();
     HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tmpl, owner, dialogProc, 0);
     if (dialog && !parsed) fault("a dialog was made from a template the parser refuses");
     if (dialog) {
@@ -61,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (IsWindow(dialog)) fault("a destroyed dialog is still a window");
     }
     fuzz::pump();
+    if (ce::gdi::objects().liveCount() != objectsBefore) fault("graphics objects are left behind by a dialog");
+    if (ce::handles::liveCount() != handlesBefore) fault("handles are left behind by a dialog");
     resourceEntry.data = nullptr;
     resourceEntry.size = 0;
     resourceBytes.reset();

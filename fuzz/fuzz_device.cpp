@@ -35,8 +35,9 @@ void fail(const std::string& what) {
 const std::filesystem::path& device() {
     std::filesystem::path& root = rootPath();
     if (!root.empty()) return root;
-    char pattern[] = "/tmp/ce-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern)) fail("cannot make a temporary root");
+    // In memory where the host has it: the device flushes every registry and data file write.
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/ce-fuzz-XXXXXX" : "/tmp/ce-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data())) fail("cannot make a temporary root");
     root = pattern;
     ce::DeviceRoot dr(root);
     std::string error;

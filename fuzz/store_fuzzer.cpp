@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
 #include "fuzz_device.h"
+#include "gdi/objects.h"
 #include "shell/shell.h"
 #include "store/store.h"
 #include "windows.h"
@@ -52,6 +54,14 @@ LRESULT CALLBACK answerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// Runs one store call with message boxes answered, then drains the queue.
+template <typename F>
+void guarded(F&& call) {
+    PostMessageW(answerer, kAnswerBox, 0, 0);
+    call();
+    fuzz::pump();
+}
+
 void setUpOnce() {
     if (answerer) return;
     const std::filesystem::path& root = fuzz::device();
@@ -82,6 +92,8 @@ void setUpOnce() {
     for (int i = 0; i < 27; ++i) SendMessageW(intervalCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"interval"));
     alarmCheckbox = CreateWindowExW(0, u"BUTTON", u"", WS_POPUP | BS_AUTOCHECKBOX, 0, 0, 20, 20, nullptr, nullptr,
                                     nullptr, nullptr);
+    // Whatever the device makes once for its first message box is not counted against an input.
+    guarded([] { showMessage(nullptr, u"ready"); });
 }
 
 void useModel(int index) {
@@ -89,14 +101,6 @@ void useModel(int index) {
     deviceModel = m.model;
     SelectObject(canvasDC, m.bitmap);
     PatBlt(canvasDC, 0, 0, deviceModel.canvasWidth, deviceModel.canvasHeight, WHITENESS);
-}
-
-// Runs one store call with message boxes answered, then drains the queue.
-template <typename F>
-void guarded(F&& call) {
-    PostMessageW(answerer, kAnswerBox, 0, 0);
-    call();
-    fuzz::pump();
 }
 
 bool sawBox(const char16_t* text) {
@@ -202,11 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeHostFile(dataHostPath, data, fileLength);
     useModel(scriptLength > 0 ? script[0] : 0);
 
+    const size_t objectsBefore = ce::gdi::objects().liveCount();
+    const size_t handlesBefore = ce::handles::liveCount();
     const bool writable = open();
     runScript(script, scriptLength);
     guarded([] { compactStore(); });
     closeStore();
     if (writable && !open()) fault("the store's file does not open after the compaction at exit");
     closeStore();
+    fuzz::pump();
+    if (ce::gdi::objects().liveCount() != objectsBefore) fault("graphics objects are left behind");
+    if (ce::handles::liveCount() != handlesBefore) fault("handles are left behind");
     return 0;
 }
