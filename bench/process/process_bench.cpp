@@ -46,6 +46,7 @@ void StartUp(benchmark::State& state) {
     DeviceSession device;
     if (!device.ok()) state.SkipWithError("no device");
     long peakKb = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         device.writeDataFile(kPages, scheduled ? device.deviceNowMs() - 1000 : 0);
         const int64_t t0 = bench::monotonicNs();
@@ -56,12 +57,17 @@ void StartUp(benchmark::State& state) {
         const bool shown = idle && mainWindowShown(device.windows(program.pid));
         device.end(program);
         peakKb = std::max(peakKb, program.usage.ru_maxrss);
+        const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+        cpuMs += ms(program.usage.ru_utime) + ms(program.usage.ru_stime);
         if (!idle || shown != scheduled) {
             state.SkipWithError(!idle ? "the program did not come up" : "the main window is not as it should be");
             break;
         }
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    // The program's own CPU time over its whole run (start-up, the alarm, the close and the compaction):
+    // what the start costs on a core of its own, whatever else the machine runs.
+    state.counters["program_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(StartUp)->ArgName("scheduled")->Arg(1)->Arg(0)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
