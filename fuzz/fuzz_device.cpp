@@ -45,6 +45,9 @@ const std::filesystem::path& device() {
     if (!dr.writeProfile(ce::Profile{})) fail("cannot write the profile");
     if (!ce::Process::init(root, "headless", error)) fail(error);
     if (!ce::kernel::startUp(false, error)) fail(error);
+    // The system colour brushes are made on first use and kept for the process, as documented; made here,
+    // they are not counted against the first input that paints with one.
+    for (int i = 0; i < 64; ++i) GetSysColorBrush(i);
     std::atexit(tearDown);
     return root;
 }
