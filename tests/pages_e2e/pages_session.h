@@ -96,13 +96,31 @@ protected:
         originY = main.rect[1] + 1;
         width = main.width() - 2;
     }
-    void restartProgram() {
-        closeProgram();
-        ASSERT_EQ(countOf("ZORPA!"), 0);
-        showProgram();
-    }
-
     fs::path devicePath(const std::string& rel) const { return root / "fs" / rel; }
+
+    // Input is only queued by `cedevice tap`: whatever reads the device's state lets the program handle it
+    // first. (`cedevice windows` and `screenshot` wait by themselves.)
+    void settle() { ce("wait-idle"); }
+    std::vector<unsigned char> fileBytes() {
+        settle();
+        return Device::fileBytes();
+    }
+    FileHeader fileHeader() {
+        settle();
+        return Device::fileHeader();
+    }
+    PageRecord fileRecord(int slot) {
+        settle();
+        return Device::fileRecord(slot);
+    }
+    std::vector<unsigned char> deviceFile(const std::string& rel) {
+        settle();
+        return readBytes(devicePath(rel));
+    }
+    std::string soundNow() {
+        settle();
+        return ce("sound").out;
+    }
 
     // A screenshot, kept in $PAGES_E2E_SHOTS for a person to look at when that is set.
     void screenshot(const std::string& name) {
@@ -118,10 +136,7 @@ protected:
         return Window{};
     }
     static bool exists(const Window& w) { return !w.line.empty(); }
-    void tapAt(int x, int y) {
-        ASSERT_EQ(ce("tap " + std::to_string(x) + " " + std::to_string(y)).code, 0);
-        ce("wait-idle");
-    }
+    void tapAt(int x, int y) { ASSERT_EQ(ce("tap " + std::to_string(x) + " " + std::to_string(y)).code, 0); }
     void tapCentre(const Window& w) {
         ASSERT_TRUE(exists(w)) << "no such window to tap";
         tapAt((w.rect[0] + w.rect[2]) / 2, (w.rect[1] + w.rect[3]) / 2);
@@ -133,12 +148,12 @@ protected:
     // Titles: a tap into the title field, then typing.
     void typeTitle(const std::string& title) {
         tapIn(Strip::kTitleX, Strip::kTitleY);
-        if (!title.empty()) ce("type '" + title + "'");
-        ce("wait-idle");
+        ce("type '" + title + "'");
     }
+    // A new page at the end, titled unless `title` is empty.
     void newPageAfter(const std::string& title) {
         tapIn(5, Strip::kNewPageAfterY);
-        typeTitle(title);
+        if (!title.empty()) typeTitle(title);
     }
     std::string titleShown() { return find("EDIT", 1005).text; }
     int sliderPos() {
@@ -183,7 +198,6 @@ protected:
                                 std::to_string(x) + " " + std::to_string(y);
         for (int attempt = 0; attempt < 3 && stillOpen(); ++attempt) {
             run(tap + " && " + tap);
-            ce("wait-idle");
         }
     }
     void doubleTapEntry(const Window& list, int index) {
@@ -198,6 +212,7 @@ protected:
     }
     // "DefAlarmSnd", empty when the value is not there.
     std::string registryAlarmSound() {
+        settle();
         auto r = ce("reg get 'HKEY_LOCAL_MACHINE\\Software\\Apps\\Velmont Zorpa!' DefAlarmSnd");
         if (r.code != 0) return "";
         std::string out = r.out;
@@ -209,10 +224,10 @@ protected:
     void armTenMinutes() {
         tapCentre(find("COMBOBOX", 1003));
         ce("key Down Down Down Down Down Enter");
-        ce("wait-idle");
     }
     // Lets the alarm moment pass and waits until the device plays the looped alarm sound.
     std::string soundAfter(int seconds) {
+        settle();   // the alarm is armed before the time passes
         ce("clock advance " + std::to_string(seconds));
         std::string sound;
         for (int i = 0; i < 30 && sound.find("looped") == std::string::npos; ++i) {

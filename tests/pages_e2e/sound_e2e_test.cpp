@@ -149,7 +149,7 @@ TEST_F(Sounds, RecordingsGoToThePositionsFileAndThePageNewPagesAndTheAlarmUseThe
         screenshot("recorder-" + std::to_string(t.position) + ".png");
         recordAndClose("OK");
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(readBytes(devicePath(std::string("My Documents/") + t.file)), toneWav(t.seed))
+        EXPECT_EQ(deviceFile(std::string("My Documents/") + t.file), toneWav(t.seed))
             << "the file holds the fed audio";
         EXPECT_EQ(utf8(soundOfPosition(t.position)), std::string("\\My Documents\\") + t.file);
     }
@@ -158,12 +158,12 @@ TEST_F(Sounds, RecordingsGoToThePositionsFileAndThePageNewPagesAndTheAlarmUseThe
 
     // A cancelled recording leaves the data file and the earlier recording as they were.
     const auto data = fileBytes();
-    const auto take0 = readBytes(devicePath("My Documents/ZorpaPage0.wav"));
+    const auto take0 = deviceFile("My Documents/ZorpaPage0.wav");
     writeBytes(voiceInput, toneWav(5));
     tapRecordVoice();
     recordAndClose("Cancel");
     EXPECT_EQ(fileBytes(), data);
-    EXPECT_EQ(readBytes(devicePath("My Documents/ZorpaPage0.wav")), take0);
+    EXPECT_EQ(deviceFile("My Documents/ZorpaPage0.wav"), take0);
 
     // A page made now carries the last recording, and its alarm plays it.
     newPageAfter("Message");
@@ -201,7 +201,7 @@ TEST_F(Sounds, WhileAnAlarmWaitsNeitherSoundButtonActs) {
         EXPECT_FALSE(exists(recorder()));
         EXPECT_EQ(utf8(fileRecord(slot).soundPath), utf8(kInstalled));
         EXPECT_EQ(fileRecord(slot).alarmTime.dwHighDateTime, 0u) << "the tap only acknowledged";
-        EXPECT_NE(ce("sound").out.find("nothing"), std::string::npos);
+        EXPECT_NE(soundNow().find("nothing"), std::string::npos);
 
         // The next tap on the same button acts.
         b.tap();
