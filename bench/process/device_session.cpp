@@ -93,6 +93,8 @@ DeviceSession::DeviceSession() {
 DeviceSession::~DeviceSession() {
     if (root_.empty()) return;
     stopAll();
+    // A program still starting when it was stopped may have started the service again.
+    for (int i = 0; i < 3 && servicePid() > 0; ++i) stopAll();
     std::error_code ec;
     fs::remove_all(root_, ec);
 }
