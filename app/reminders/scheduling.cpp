@@ -158,6 +158,9 @@ void setPageAlarm() {
 // --- The two controls -------------------------------------------------------------------------------
 
 LRESULT onIntervalCommand(WPARAM wParam, LPARAM) {
+    // The list gaining or losing the focus is not the user's input: the alarm start itself takes the focus
+    // to the main window, and passing that through the gate would acknowledge the alarm as it comes up.
+    if (HIWORD(wParam) == CBN_SETFOCUS || HIWORD(wParam) == CBN_KILLFOCUS) return 0;
     if (inputGate()) return 1;
     if (HIWORD(wParam) != CBN_SELENDOK) return 0;
     const LRESULT index = SendMessageW(intervalCombo, CB_GETCURSEL, 0, 0);

@@ -17,6 +17,8 @@ public:
     // The socket of the program with process id `pid` on the device at `root`.
     ProgramSocket(const std::filesystem::path& root, int pid)
         : path_(root / "run" / ("prog-" + std::to_string(pid) + ".sock")) {}
+    explicit ProgramSocket(std::filesystem::path socket) : path_(std::move(socket)) {}
+    const std::filesystem::path& path() const { return path_; }
 
     bool ask(const std::string& line, std::string& reply, int timeoutMs = 30000) const {
         return ipc::request(path_, line, reply, timeoutMs);
