@@ -169,11 +169,13 @@ TEST_F(Device, TheFileAfterExitHasNoFreeSlotsAndKeepsTheHeader) {
     EXPECT_NE(h.pageOrder[0], h.pageOrder[1]);
 }
 
+// The device keeps a file without its owner's write bit read-only for every program, root's included.
 TEST_F(Device, AFailedSaveIsReportedAndThePageStaysChanged) {
-    if (::geteuid() == 0) GTEST_SKIP() << "a read-only file is still writable for root";
     makeDevice("240x320");
     start();
-    closeProgram();   // leaves a data file
+    tapIcon();
+    tapClient(5, 46);   // a second page, the current one at exit
+    closeProgram();     // leaves a data file
     fs::permissions(dataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto before = fileBytes();
     start();
@@ -186,6 +188,18 @@ TEST_F(Device, AFailedSaveIsReportedAndThePageStaysChanged) {
     ce("key Enter");
     ce("wait-idle");
     EXPECT_EQ(find("EDIT", 1005).text, "precious") << "the unsaved page stays in the window";
+    // Turning the page and closing refuse as well, rather than dropping what was typed.
+    for (const char* attempt : {"key Up", "close"}) {
+        SCOPED_TRACE(attempt);
+        if (std::string(attempt) == "close") tapClient(clientWidth() - 5, 7);
+        else ce(attempt);
+        ce("wait-idle");
+        EXPECT_TRUE(screenShows("could not be saved"));
+        ce("key Enter");
+        ce("wait-idle");
+        EXPECT_EQ(countOf("ZORPA!"), 1);
+        EXPECT_EQ(find("EDIT", 1005).text, "precious");
+    }
     EXPECT_EQ(fileBytes(), before);
     fs::permissions(dataPath(), fs::perms::owner_write, fs::perm_options::add);
 }
