@@ -145,6 +145,9 @@ static void pageOperation(HWND window, int y) {
         }
         SetFocus(window);
         deleteCurrentPage();
+        // The timed start may be the deleted page's alarm: it follows the pages that are left, or goes.
+        CeRunAppAtTime(exePath, nullptr);
+        rescheduleSystemAlarm();
         break;
     }
 }

@@ -501,7 +501,7 @@ TEST_F(AlarmSoak, AWeekOfAlarmsFiresEachArmedOneOnceAtItsMoment) {
             const int what = pick(100);
             // Minutes, hours, and now and then days ahead, so several wait at once.
             const int kind = pick(100);
-            const int index = kind < 40 ? pick(10) : kind < 80 ? 10 + pick(9) : 19 + pick(7);
+            const int index = kind < 45 ? pick(10) : kind < 90 ? 10 + pick(9) : 19 + pick(7);
             if (what < 70) {
                 setAlarm(pick(n), index);
             } else if (what < 80) {
@@ -511,7 +511,11 @@ TEST_F(AlarmSoak, AWeekOfAlarmsFiresEachArmedOneOnceAtItsMoment) {
                 if (armed.empty()) setAlarm(pick(n), index);
                 else untick(armed[pick(static_cast<int>(armed.size()))]);
             } else if (what < 90 && n > 12) {
-                deletePage(pick(n));
+                // Often a page whose alarm waits: that alarm must never come.
+                std::vector<int> armed;
+                for (int p = 0; p < n; ++p)
+                    if (pages[p].armed) armed.push_back(p);
+                deletePage(!armed.empty() && chance(60) ? armed[pick(static_cast<int>(armed.size()))] : pick(n));
             } else {
                 const int p = pick(n);
                 movePage(p, p == 0 ? 1 : p == n - 1 ? -1 : (chance(50) ? 1 : -1));
