@@ -7,7 +7,7 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-class PageList : public Session {
+class PageListOnDevice : public Session {
 protected:
     void openList() {
         tapPageListButton();
@@ -25,7 +25,7 @@ protected:
 };
 
 // Three pages "Alpha", "Beta" and one without a title; the last one made is current.
-class ThreePages : public PageList {
+class ThreePagesOnDevice : public PageListOnDevice {
 protected:
     void SetUp() override {
         openProgram();
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(PageList, ASinglePageIsListedAloneAndCannotMove) {
+TEST_F(PageListOnDevice, ASinglePageIsListedAloneAndCannotMove) {
     openProgram();
     ASSERT_FALSE(HasFatalFailure());
     typeTitle("Only");   // not saved yet: the list button saves it before reading the file
@@ -59,7 +59,7 @@ TEST_F(PageList, ASinglePageIsListedAloneAndCannotMove) {
     EXPECT_EQ(titleShown(), "Only");
 }
 
-TEST_F(ThreePages, TitlesInPageOrderAndMovesPastTheEndsAreRefused) {
+TEST_F(ThreePagesOnDevice, TitlesInPageOrderAndMovesPastTheEndsAreRefused) {
     openList();
     ASSERT_FALSE(HasFatalFailure());
     const Entries listed{"1) Alpha", "2) Beta", "3) "};
@@ -82,7 +82,7 @@ TEST_F(ThreePages, TitlesInPageOrderAndMovesPastTheEndsAreRefused) {
     EXPECT_EQ(sliderPos(), 2);
 }
 
-TEST_F(ThreePages, AMoveIsOnFileAtOnceAndCancelShowsThePageNowAtTheOldPosition) {
+TEST_F(ThreePagesOnDevice, AMoveIsOnFileAtOnceAndCancelShowsThePageNowAtTheOldPosition) {
     // Make "Beta", at position 1, the current page.
     openList();
     ASSERT_FALSE(HasFatalFailure());
@@ -116,7 +116,7 @@ TEST_F(ThreePages, AMoveIsOnFileAtOnceAndCancelShowsThePageNowAtTheOldPosition) 
     EXPECT_EQ(titleShown(), "Beta");
 }
 
-TEST_F(ThreePages, ChoosingByOkOrDoubleTapShowsThePageAndMovesTheSlider) {
+TEST_F(ThreePagesOnDevice, ChoosingByOkOrDoubleTapShowsThePageAndMovesTheSlider) {
     struct Choice {
         const char* how;
         int entry;              // -1: no entry tapped

@@ -189,14 +189,14 @@ protected:
     void tapEntry(const Window& list, int index) {
         tapAt((list.rect[0] + list.rect[2]) / 2 - 10, list.rect[1] + 1 + index * rowHeight(list) + rowHeight(list) / 2);
     }
-    // A double-tap is two taps within the double-click time; on a busy machine two commands may land further
-    // apart than that, so the user tries again while `stillOpen` (the window the double-tap should end or
-    // change) says nothing happened.
+    // A double-tap is two taps within the double-click time (500 ms). Each tap is a command of its own, and on
+    // a busy machine two of them can land further apart than that; a user then simply taps twice again, so
+    // the pair is repeated while `stillOpen` says the double-tap has not happened yet.
     template <typename StillOpen>
     void doubleTapAt(int x, int y, StillOpen stillOpen) {
         const std::string tap = std::string(CEDEVICE_BIN) + " --root " + root.string() + " tap " +
                                 std::to_string(x) + " " + std::to_string(y);
-        for (int attempt = 0; attempt < 3 && stillOpen(); ++attempt) {
+        for (int attempt = 0; attempt < 6 && stillOpen(); ++attempt) {
             run(tap + " && " + tap);
         }
     }

@@ -10,7 +10,7 @@ namespace {
 const std::u16string kChime = u"\\My Documents\\chime.wav";
 const std::u16string kInstalled = u"\\Program Files\\Zorpa\\zorpa.wav";
 
-class Sounds : public Session {
+class SoundsOnDevice : public Session {
 protected:
     void SetUp() override {
         makeDevice("240x320");
@@ -77,7 +77,7 @@ protected:
 
 std::string utf8(const std::u16string& s) { return narrow(s.c_str()); }
 
-TEST_F(Sounds, AChosenWavIsTheAlarmSoundInTheFileTheRegistryAndAfterARestart) {
+TEST_F(SoundsOnDevice, AChosenWavIsTheAlarmSoundInTheFileTheRegistryAndAfterARestart) {
     // The dialog opens on the current sound, its name preset, with the one filter.
     tapChooseSound();
     Window dialog = fileDialog();
@@ -116,7 +116,7 @@ TEST_F(Sounds, AChosenWavIsTheAlarmSoundInTheFileTheRegistryAndAfterARestart) {
     EXPECT_NE(soundAfter(600).find("chime.wav\" looped"), std::string::npos) << ce("sound").out;
 }
 
-TEST_F(Sounds, PickingTheFileInTheDialogChoosesItAndCancelChangesNothing) {
+TEST_F(SoundsOnDevice, PickingTheFileInTheDialogChoosesItAndCancelChangesNothing) {
     const auto before = fileBytes();
     tapChooseSound();
     ASSERT_TRUE(exists(fileDialog()));
@@ -132,7 +132,7 @@ TEST_F(Sounds, PickingTheFileInTheDialogChoosesItAndCancelChangesNothing) {
     EXPECT_EQ(registryAlarmSound(), utf8(kChime));
 }
 
-TEST_F(Sounds, RecordingsGoToThePositionsFileAndThePageNewPagesAndTheAlarmUseThem) {
+TEST_F(SoundsOnDevice, RecordingsGoToThePositionsFileAndThePageNewPagesAndTheAlarmUseThem) {
     for (int i = 1; i <= 12; ++i) newPageAfter("");
     ASSERT_EQ(sliderPos(), 12);
     struct Take {
@@ -173,7 +173,7 @@ TEST_F(Sounds, RecordingsGoToThePositionsFileAndThePageNewPagesAndTheAlarmUseThe
     EXPECT_NE(soundAfter(600).find("ZorpaPage0.wav\" looped"), std::string::npos) << ce("sound").out;
 }
 
-TEST_F(Sounds, WhileAnAlarmWaitsNeitherSoundButtonActs) {
+TEST_F(SoundsOnDevice, WhileAnAlarmWaitsNeitherSoundButtonActs) {
     struct Button {
         const char* name;
         std::function<void()> tap;
