@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 
 #include "common/utf.h"
 #include "system/clock.h"
@@ -175,7 +176,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LPLONG distanceHigh, DWORD me
                                 : static_cast<int64_t>(distance);
     int64_t base = 0;
     if (method == FILE_CURRENT) {
-        base = ::lseek(file->fd(), 0, SEEK_CUR);
+        base = file->position();
     } else if (method == FILE_END) {
         struct stat st{};
         base = ::fstat(file->fd(), &st) == 0 ? st.st_size : -1;
@@ -191,11 +192,9 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LPLONG distanceHigh, DWORD me
         SetLastError(ERROR_NEGATIVE_SEEK);
         return INVALID_SET_FILE_POINTER;
     }
-    off_t pos = ::lseek(file->fd(), static_cast<off_t>(base + move), SEEK_SET);
-    if (pos < 0) {
-        SetLastError(errorFromErrno(errno));
-        return INVALID_SET_FILE_POINTER;
-    }
+    // Past the end is allowed: a write there fills the gap with zeros.
+    const int64_t pos = base + move;
+    file->setPosition(pos);
     if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(pos) >> 32);
     // A position whose low part looks like the failure value is told apart by a cleared last error.
     SetLastError(ERROR_SUCCESS);
@@ -216,8 +215,9 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD done, void*) {
     }
     DWORD total = 0;
     auto* out = static_cast<char*>(buffer);
+    const int64_t at = file->position();
     while (total < toRead) {
-        ssize_t r = ::read(file->fd(), out + total, toRead - total);
+        ssize_t r = ::pread(file->fd(), out + total, toRead - total, static_cast<off_t>(at + total));
         if (r < 0) {
             if (errno == EINTR) continue;
             if (done) *done = total;
@@ -226,6 +226,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD done, void*) {
         }
         if (r == 0) break;   // end of file: success with fewer bytes
         total += static_cast<DWORD>(r);
+        file->setPosition(at + total);
     }
     if (done) *done = total;
     return TRUE;
@@ -243,11 +244,15 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD done, void*
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const int64_t at = file->position();
+    if (static_cast<uint64_t>(at) + toWrite > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
     // On a device with a storage size, a write that would grow the files past it writes nothing.
     if (storageLimit()) {
         struct stat st{};
-        off_t at = ::lseek(file->fd(), 0, SEEK_CUR);
-        if (at < 0 || ::fstat(file->fd(), &st) != 0) {
+        if (::fstat(file->fd(), &st) != 0) {
             SetLastError(errorFromErrno(errno));
             return FALSE;
         }
@@ -257,7 +262,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD done, void*
     DWORD total = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (total < toWrite) {
-        ssize_t w = ::write(file->fd(), in + total, toWrite - total);
+        ssize_t w = ::pwrite(file->fd(), in + total, toWrite - total, static_cast<off_t>(at + total));
         if (w < 0) {
             if (errno == EINTR) continue;
             if (done) *done = total;
@@ -270,6 +275,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD done, void*
             return FALSE;
         }
         total += static_cast<DWORD>(w);
+        file->setPosition(at + total);
     }
     if (done) *done = total;
     return TRUE;
@@ -282,12 +288,12 @@ BOOL SetEndOfFile(HANDLE handle) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    off_t pos = ::lseek(file->fd(), 0, SEEK_CUR);
+    const auto pos = static_cast<off_t>(file->position());
     struct stat st{};
-    if (pos >= 0 && storageLimit() && ::fstat(file->fd(), &st) == 0 && pos > st.st_size &&
+    if (storageLimit() && ::fstat(file->fd(), &st) == 0 && pos > st.st_size &&
         !roomToGrow(static_cast<uint64_t>(pos - st.st_size)))
         return FALSE;
-    if (pos < 0 || ::ftruncate(file->fd(), pos) != 0) {
+    if (::ftruncate(file->fd(), pos) != 0) {
         SetLastError(errorFromErrno(errno));
         return FALSE;
     }

@@ -1,5 +1,7 @@
 // Internals shared by the file functions: open files as kernel objects, share-mode locks, error mapping.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -10,7 +12,9 @@
 
 namespace ce::files {
 
-// An open file descriptor and the share lock that rides on its open file description.
+// An open file descriptor and the share lock that rides on its open file description. The handle keeps its
+// own file pointer and reads and writes at it (pread/pwrite), so moving it costs no system call and a
+// record read is one.
 class OpenFile : public KernelObject {
 public:
     OpenFile(int fd, bool canRead, bool canWrite) : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
@@ -21,9 +25,12 @@ public:
     int fd() const { return fd_; }
     bool canRead() const { return canRead_; }
     bool canWrite() const { return canWrite_; }
+    int64_t position() const { return position_.load(std::memory_order_relaxed); }
+    void setPosition(int64_t at) { position_.store(at, std::memory_order_relaxed); }
 
 private:
     int fd_;
+    std::atomic<int64_t> position_{0};
     bool canRead_, canWrite_;
 };
 

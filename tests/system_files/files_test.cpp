@@ -228,6 +228,81 @@ TEST_F(Files, ShareModeZeroHoldsAgainstAnotherProcess) {
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
 }
 
+// Two handles on one file: each has its own pointer, moved only by its own reads, writes and seeks, and
+// every read sees what either handle wrote.
+TEST_F(Files, EachHandleKeepsItsOwnPointer) {
+    HANDLE a = open(u"\\My Documents\\two.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    CREATE_ALWAYS);
+    HANDLE b = open(u"\\My Documents\\two.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    OPEN_EXISTING);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    ASSERT_NE(b, INVALID_HANDLE_VALUE);
+    enum Op { Write, Read, Seek, SeekEnd, Truncate };
+    struct Step {
+        char handle;
+        Op op;
+        std::string data;     // written, or expected from a read
+        LONG move;            // seek distance, or bytes to read
+        DWORD pointerAfter;   // the handle's pointer afterwards
+    };
+    const Step steps[] = {
+        {'a', Write, "abc", 0, 3},
+        {'a', Write, "def", 0, 6},                     // a second write follows the first
+        {'b', Read, "abcd", 4, 4},                     // b starts at 0 and sees a's bytes
+        {'a', Seek, "", 0, 6},                         // b's read left a where it was
+        {'b', Write, "XY", 0, 6},                      // over "ef"
+        {'a', Seek, "", -2, 4},
+        {'a', Read, "XY", 8, 6},                       // short read at the end stops at the end
+        {'a', Read, "", 8, 6},
+        {'b', Seek, "", 4, 10},                        // past the end
+        {'b', Write, "Z", 0, 11},                      // the gap reads as zeros
+        {'a', SeekEnd, "", 0, 11},                     // the end b made
+        {'a', Seek, "", -5, 6},
+        {'a', Read, std::string(4, '\0') + "Z", 9, 11},
+        {'b', Seek, "", -9, 2},
+        {'b', Truncate, "", 0, 2},                     // the end at the pointer, the pointer kept
+        {'a', Seek, "", 0, 11},                        // a's pointer now lies past the end
+        {'a', Read, "", 4, 11},
+        {'b', SeekEnd, "", 3, 5},
+        {'b', Truncate, "", 0, 5},                     // growing by SetEndOfFile fills with zeros
+        {'a', SeekEnd, "", -5, 0},
+        {'a', Read, std::string("ab") + std::string(3, '\0'), 9, 5},
+    };
+    int index = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        HANDLE h = s.handle == 'a' ? a : b;
+        DWORD done = 0;
+        switch (s.op) {
+        case Write:
+            ASSERT_TRUE(WriteFile(h, s.data.data(), static_cast<DWORD>(s.data.size()), &done, nullptr));
+            EXPECT_EQ(done, s.data.size());
+            break;
+        case Read: {
+            std::string got(static_cast<size_t>(s.move), '?');
+            ASSERT_TRUE(ReadFile(h, got.data(), static_cast<DWORD>(s.move), &done, nullptr));
+            got.resize(done);
+            EXPECT_EQ(got, s.data);
+            break;
+        }
+        case Seek: EXPECT_EQ(SetFilePointer(h, s.move, nullptr, FILE_CURRENT), s.pointerAfter); break;
+        case SeekEnd: EXPECT_EQ(SetFilePointer(h, s.move, nullptr, FILE_END), s.pointerAfter); break;
+        case Truncate: ASSERT_TRUE(SetEndOfFile(h)); break;
+        }
+        EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), s.pointerAfter);
+    }
+    EXPECT_EQ(GetFileSize(a, nullptr), 5u);
+    // A refused write moves nothing.
+    HANDLE reader = open(u"\\My Documents\\two.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    EXPECT_EQ(SetFilePointer(reader, 1, nullptr, FILE_BEGIN), 1u);
+    EXPECT_FALSE(WriteFile(reader, "q", 1, &done, nullptr));
+    EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_CURRENT), 1u);
+    for (HANDLE h : {a, b, reader}) CloseHandle(h);
+    EXPECT_EQ(hostRead(fs() / "My Documents" / "two.dat"), std::string("ab") + std::string(3, '\0'));
+}
+
 TEST_F(Files, ReadAndWriteCountTheBytesDone) {
     HANDLE h = open(u"\\My Documents\\rw.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
