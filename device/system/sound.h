@@ -16,9 +16,12 @@ namespace ce::sound {
 // The rate every clip is converted to before it reaches the host.
 inline constexpr int kDeviceRate = 44100;
 
-// Decodes any wave format SDL reads into 16-bit interleaved samples at kDeviceRate, mono or stereo.
-// Null, with `error` set, for data that is not a usable wave file.
+// Decodes a wave file into 16-bit interleaved samples at kDeviceRate, mono or stereo: 8- and 16-bit PCM
+// by the device itself, any other format SDL reads through SDL. Null, with `error` set, for data that is
+// not a usable wave file.
 std::shared_ptr<const host::AudioClip> decodeWav(std::string_view bytes, std::string& error);
+// The same through SDL alone, whatever the format.
+std::shared_ptr<const host::AudioClip> decodeWavWithSdl(std::string_view bytes, std::string& error);
 int64_t durationMs(const host::AudioClip& clip);
 
 // <root>/run/sound.txt: which process plays which sound since when.

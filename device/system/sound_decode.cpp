@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sound.h"
+#include "system/sound_pcm.h"
 
 namespace ce::sound {
 namespace {
@@ -19,6 +20,18 @@ struct WavDeleter {
 }  // namespace
 
 std::shared_ptr<const host::AudioClip> decodeWav(std::string_view bytes, std::string& error) {
+    // Plain PCM is read here; loading SDL2 only to read it cost a running program's first alarm tens of
+    // milliseconds. Other encodings still go to SDL.
+    std::shared_ptr<host::AudioClip> clip;
+    switch (decodePcmWav(bytes, kDeviceRate, kMaxOutputBytes, clip, error)) {
+    case PcmResult::Decoded: return clip;
+    case PcmResult::Refused: return nullptr;
+    case PcmResult::Other: break;
+    }
+    return decodeWavWithSdl(bytes, error);
+}
+
+std::shared_ptr<const host::AudioClip> decodeWavWithSdl(std::string_view bytes, std::string& error) {
     if (bytes.empty() || bytes.size() > INT32_MAX) {
         error = "not a wave file";
         return nullptr;

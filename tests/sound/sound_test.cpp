@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -104,6 +107,162 @@ TEST(WaveDecoding, BrokenDataIsRefused) {
         EXPECT_FALSE(sound::decodeWav(bytes, error)) << bytes.size() << " bytes";
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A wave file around the given "data" chunk body, with the chunks before it given whole.
+std::string waveAround(const std::string& chunksBeforeData, const std::string& data, uint32_t dataLength) {
+    std::string out = "RIFF";
+    put32(out, static_cast<uint32_t>(4 + chunksBeforeData.size() + 8 + data.size()));
+    out += "WAVE" + chunksBeforeData + "data";
+    put32(out, dataLength);
+    return out + data;
+}
+std::string fmtChunk(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t length = 16) {
+    std::string c = "fmt ";
+    put32(c, length);
+    put16(c, 1);
+    put16(c, channels);
+    put32(c, rate);
+    put32(c, rate * channels * bits / 8);
+    put16(c, channels * bits / 8);
+    put16(c, bits);
+    c.resize(8 + length, '\0');
+    return c;
+}
+std::string samples16(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) put16(s, static_cast<uint32_t>(v) & 0xffff);
+    return s;
+}
+
+TEST(WaveDecoding, PcmSamplesAreConvertedExactly) {
+    struct Case {
+        const char* name;
+        std::string wave;
+        int channels;
+        std::vector<int16_t> expected;
+    } cases[] = {
+        {"16-bit mono at the device rate is kept as it is",
+         waveAround(fmtChunk(1, 44100, 16), samples16({0, 32767, -32768, -1}), 8), 1, {0, 32767, -32768, -1}},
+        {"16-bit stereo keeps left and right apart",
+         waveAround(fmtChunk(2, 44100, 16), samples16({100, -100, 200, -200}), 8), 2, {100, -100, 200, -200}},
+        {"8-bit is unsigned around 128", waveAround(fmtChunk(1, 44100, 8), std::string("\x00\x80\xff\x81", 4), 4), 1,
+         {-32768, 0, 32512, 256}},
+        {"half the rate is interpolated between frames, the last held",
+         waveAround(fmtChunk(1, 22050, 16), samples16({0, 1000, -1000}), 6), 1, {0, 500, 1000, 0, -1000, -1000}},
+        {"twice the rate is the mean of each pair",
+         waveAround(fmtChunk(2, 88200, 16), samples16({100, 0, 300, 10, -50, 7, -150, 9}), 16), 2, {200, 5, -100, 8}},
+        {"chunks before the data are skipped, odd ones with their pad byte",
+         waveAround("LIST" + std::string("\x03\0\0\0abc\0", 8) + fmtChunk(1, 44100, 16), samples16({7, 8}), 4), 1,
+         {7, 8}},
+        {"a longer format chunk is read by its length", waveAround(fmtChunk(1, 44100, 16, 18), samples16({9}), 2), 1,
+         {9}},
+        {"a data length past the file keeps the whole frames there are",
+         waveAround(fmtChunk(2, 44100, 16), samples16({1, 2, 3, 4, 5}), 0xffffffffu), 2, {1, 2, 3, 4}},
+        {"no samples is an empty sound", waveAround(fmtChunk(1, 8000, 8), "", 0), 1, {}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto clip = sound::decodeWav(c.wave, error);
+        ASSERT_TRUE(clip) << c.name << ": " << error;
+        EXPECT_EQ(clip->rate, sound::kDeviceRate) << c.name;
+        EXPECT_EQ(clip->channels, c.channels) << c.name;
+        EXPECT_EQ(clip->samples, c.expected) << c.name;
+    }
+}
+
+TEST(WaveDecoding, HostileHeadersAreRefusedWithinTheirBytes) {
+    const std::string data = samples16({1, 2, 3, 4});
+    std::string hugeChunk = "junk";
+    put32(hugeChunk, 0xfffffff0u);
+    const std::string fmt = fmtChunk(1, 44100, 16);
+    struct Case {
+        const char* name;
+        std::string wave;
+    } cases[] = {
+        {"a chunk longer than the file hides the data", waveAround(hugeChunk + fmt, data, 8)},
+        {"a format chunk shorter than a format", waveAround(fmtChunk(1, 44100, 16, 14), data, 8)},
+        {"a format chunk cut by the end of the file", waveAround("", "", 0).substr(0, 12) + fmt.substr(0, 20)},
+        {"data before its format", waveAround("", data, 8) + fmt},
+        {"a format and no data", std::string("RIFF\x24\0\0\0WAVE", 12) + fmt},
+        {"no channels", waveAround(fmtChunk(0, 44100, 16), data, 8)},
+        {"no rate", waveAround(fmtChunk(1, 0, 16), data, 8)},
+        {"a RIFF of another kind", std::string("RIFF\x04\0\0\0AVI ", 12) + fmt},
+        {"a chunk header cut short", waveAround(fmt, "", 0).substr(0, 12 + fmt.size() + 5)},
+        {"a tiny rate asking for hours of output", waveAround(fmtChunk(1, 1, 8), std::string(2000, '\x80'), 2000)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(sound::decodeWav(c.wave, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+// The alarm's chime (1.5 s of 22.05 kHz mono 16-bit) sounds as it did when SDL decoded it.
+TEST(WaveDecoding, PcmMatchesWhatSdlMadeOfIt) {
+    struct Case {
+        int channels, rate, bits;
+    } cases[] = {{1, 22050, 16}, {2, 8000, 8}, {1, 44100, 16}, {2, 48000, 16}};
+    for (const auto& c : cases) {
+        const int frames = c.rate * 3 / 2;
+        std::string body;
+        for (int f = 0; f < frames; ++f) {
+            double t = static_cast<double>(f) / c.rate;
+            double v = 0.4 * std::sin(2 * M_PI * 880 * t) * std::exp(-2 * t);
+            for (int ch = 0; ch < c.channels; ++ch) {
+                if (c.bits == 8) body += static_cast<char>(128 + static_cast<int>(v * 127));
+                else put16(body, static_cast<uint32_t>(static_cast<int>(v * 32767)) & 0xffff);
+            }
+        }
+        const std::string wave = waveAround(fmtChunk(static_cast<uint32_t>(c.channels), static_cast<uint32_t>(c.rate),
+                                                     static_cast<uint32_t>(c.bits)),
+                                            body, static_cast<uint32_t>(body.size()));
+        std::string error;
+        auto ours = sound::decodeWav(wave, error);
+        auto sdl = sound::decodeWavWithSdl(wave, error);
+        ASSERT_TRUE(ours && sdl) << c.rate << ": " << error;
+        EXPECT_EQ(ours->channels, sdl->channels) << c.rate;
+        const auto n = static_cast<long>(std::min(ours->samples.size(), sdl->samples.size()));
+        EXPECT_NEAR(static_cast<double>(ours->samples.size()), static_cast<double>(sdl->samples.size()),
+                    4.0 * c.channels) << c.rate;
+        double signal = 0, difference = 0;
+        for (long i = 0; i < n; ++i) {
+            signal += std::pow(sdl->samples[static_cast<size_t>(i)], 2);
+            difference += std::pow(ours->samples[static_cast<size_t>(i)] - sdl->samples[static_cast<size_t>(i)], 2);
+        }
+        // Within 1% of the signal's power (-20 dB): the same sound to the ear.
+        EXPECT_LT(difference, signal / 100) << c.channels << " x " << c.rate << " Hz " << c.bits << "-bit";
+    }
+}
+
+bool sdlLoaded() {
+    void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// A PCM sound plays on the headless host without loading SDL2 (its libraries cost a running program's
+// first alarm tens of milliseconds); another encoding still plays through it.
+TEST(WaveDecoding, PcmNeedsNoSdlOtherEncodingsStillPlay) {
+    if (sdlLoaded()) {
+        // An earlier test of this process loaded it: look again in a process of its own.
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/proc/self/exe", "sound_tests", "--gtest_filter=WaveDecoding.PcmNeedsNoSdlOtherEncodingsStillPlay",
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return;
+    }
+    std::string error;
+    for (int bits : {8, 16}) ASSERT_TRUE(sound::decodeWav(makeWav(2, 11025, bits, 100), error)) << error;
+    EXPECT_FALSE(sdlLoaded());
+    auto floatClip = sound::decodeWav(makeWav(2, 48000, 32, 480, 3), error);
+    ASSERT_TRUE(floatClip) << error;
+    EXPECT_EQ(floatClip->channels, 2);
 }
 
 // A device process with the headless host and sound files in "\Windows".
