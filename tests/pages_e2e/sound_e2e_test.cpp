@@ -40,17 +40,15 @@ protected:
         ce("type '\\My Documents\\chime.wav'");   // replaces the preset name, which is selected
         tapButton("OK");
     }
-    // Up to the root, into "My Documents" by a double-tap, the file by a tap, then OK.
+    // The folder typed over the preset name, the file then picked in the list with a tap, and OK.
     void chooseChimeByPicking() {
         tapChooseSound();
         ASSERT_TRUE(exists(fileDialog()));
-        tapButton("Up");
-        tapButton("Up");
-        ASSERT_EQ(items(fileList()).at(0), "[My Documents]");
-        Window list = fileList();
-        doubleTapAt((list.rect[0] + list.rect[2]) / 2, list.rect[1] + 5,
-                    [&] { return find("EDIT", 0x440).text != "\\\\My Documents"; });
+        ce("type '\\My Documents'");
+        tapButton("OK");
+        ASSERT_EQ(find("EDIT", 0x440).text, "\\\\My Documents");
         ASSERT_EQ(items(fileList()), Entries{"chime.wav"});
+        EXPECT_EQ(find("EDIT", 0x480).text, "") << "a folder opened by name leaves the name empty";
         tapFirstRow(fileList());
         EXPECT_EQ(find("EDIT", 0x480).text, "chime.wav");
         tapButton("OK");
