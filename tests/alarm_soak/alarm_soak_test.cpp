@@ -393,10 +393,14 @@ protected:
             if (pages[p].armed) firing.push_back(p);
         std::stable_sort(firing.begin(), firing.end(),
                          [&](int a, int b) { return pages[a].momentMs < pages[b].momentMs; });
-        firing.resize(std::min<size_t>(firing.size(), static_cast<size_t>(count)));
+        // Device time runs on with real time while the test waits, so alarms less than a minute after the
+        // last of them may come due as well: they are crossed together.
+        size_t take = std::min<size_t>(firing.size(), static_cast<size_t>(count));
+        while (take < firing.size() && pages[firing[take]].momentMs <= pages[firing[take - 1]].momentMs + 60'000) ++take;
+        firing.resize(take);
         const int64_t lastMoment = pages[firing.back()].momentMs;
         // Past the last of them, and short of the next armed one.
-        int64_t target = lastMoment + 1'000;
+        int64_t target = lastMoment + 1'000;   // the next armed one is at least a minute later
         for (const Page& pg : pages)
             if (pg.armed && pg.momentMs > lastMoment) target = std::min(target, pg.momentMs - 1);
         const bool wasRunning = running();
