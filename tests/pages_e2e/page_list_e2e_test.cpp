@@ -135,7 +135,7 @@ TEST_F(ThreePagesOnDevice, ChoosingByOkOrDoubleTapShowsThePageAndMovesTheSlider)
         ASSERT_FALSE(HasFatalFailure());
         const std::string how = c.how;
         if (how == "double-tap") {
-            if (!doubleTapEntry(pageList(), c.entry)) GTEST_SKIP() << "too busy for two taps within 500 ms";
+            doubleTapEntry(pageList(), c.entry);
             EXPECT_FALSE(exists(pageList())) << "a double-tap ends the list";
         } else {
             if (c.entry >= 0) select(c.entry);

@@ -190,26 +190,9 @@ protected:
     void tapEntry(const Window& list, int index) {
         tapAt((list.rect[0] + list.rect[2]) / 2 - 10, list.rect[1] + 1 + index * rowHeight(list) + rowHeight(list) / 2);
     }
-    // A double-tap is two taps within the double-click time (500 ms), and each tap is a command of its own. On
-    // a busy machine a pair can land further apart than that and count as two taps; a user then taps twice
-    // again. A pair that took less than the double-click time from start to end must have been seen as a
-    // double-tap, so its result counts. False when no pair was that quick and nothing happened: the machine
-    // was too busy to tell.
-    template <typename StillOpen>
-    bool doubleTapAt(int x, int y, StillOpen stillOpen) {
-        const std::string tap = std::string(CEDEVICE_BIN) + " --root " + root.string() + " tap " +
-                                std::to_string(x) + " " + std::to_string(y);
-        for (int attempt = 0; attempt < 10 && stillOpen(); ++attempt) {
-            const auto begin = std::chrono::steady_clock::now();
-            run(tap + " && " + tap);
-            if (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(450)) return true;
-        }
-        return !stillOpen();
-    }
-    bool doubleTapEntry(const Window& list, int index) {
-        return doubleTapAt((list.rect[0] + list.rect[2]) / 2 - 10,
-                           list.rect[1] + 1 + index * rowHeight(list) + rowHeight(list) / 2,
-                           [&] { return exists(pageList()); });
+    void doubleTapAt(int x, int y) { ce("double-tap " + std::to_string(x) + " " + std::to_string(y)); }
+    void doubleTapEntry(const Window& list, int index) {
+        doubleTapAt((list.rect[0] + list.rect[2]) / 2 - 10, list.rect[1] + 1 + index * rowHeight(list) + rowHeight(list) / 2);
     }
 
     std::u16string soundOfPosition(int position) {

@@ -171,6 +171,9 @@ std::vector<Command> inputCommands() {
         {"down", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down"}); }},
         {"move", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"move"}); }},
         {"up", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"up"}); }},
+        // Both taps in one command, so they land within the double-click time however busy the machine is.
+        {"double-tap", "X Y",
+         [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down", "up", "down", "up"}); }},
         {"key", "NAME... (Up Down Left Right Enter Escape Backspace Tab Delete Home End Space F1, Shift+Left, Ctrl+C)",
          keyCommand},
         {"type", "TEXT", typeCommand},
