@@ -33,12 +33,14 @@ bool isVoiceMessage(const WCHAR* path) {
 
 int findOldestOverdueAlarm(FILETIME& due) {
     static PageRecord scratch;
+    retryPendingAlarms();
     uint64_t best = nowTicks();
     int result = -1;
     const DWORD fileSize = storeFileSize();
     for (int p = 0; p <= header.lastPosition; ++p) {
         const int s = slotOfPosition(p);
         if (s < 0 || !readRecordPrefix(s, scratch, kAlarmPartSize, fileSize)) continue;
+        applyPendingAlarm(s, scratch);
         if (scratch.flags & PAGE_FREE) continue;
         if (scratch.alarmTime.dwHighDateTime == 0 || scratch.alarmTime.dwLowDateTime == 0) continue;
         const uint64_t t = toTicks(scratch.alarmTime);
@@ -88,10 +90,14 @@ int checkAcknowledge() {
     }
     static PageRecord record;
     const int slot = slotOfPosition(p);
+    bool tellUser = false;
     if (readRecord(slot, record)) {
+        applyPendingAlarm(slot, record);
         record.alarmTime = FILETIME{0, 0};
         record.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
-        writeRecordPrefix(slot, record, kRecordSize);
+        // Refused: acknowledged all the same for this run, so the next input goes on to the next alarm
+        // instead of meeting this one again. One box for a spell of refusals, not one per alarm.
+        if (!writeRecordPrefix(slot, record, kRecordSize)) tellUser = keepPendingAlarm(slot, record);
     }
     if (slot == slotOfPosition(header.currentPosition)) {
         // The page on show takes the cleared alarm too, so a later save does not bring it back.
@@ -100,6 +106,7 @@ int checkAcknowledge() {
         SendMessageW(alarmCheckbox, BM_SETCHECK, BST_UNCHECKED, 0);
     }
     enterAcknowledgeMode();
+    if (tellUser) reportPageNotSaved();
     return 1;
 }
 
@@ -135,10 +142,13 @@ LRESULT onAlarmFired() {
     ShowWindow(MainWindow, SW_SHOW);
     if (soundPlaying) stopAlarmSound();
     const bool notFound = p == -1;
+    bool tellUser = false;
     if (!notFound) {
         // Disarmed in the file; the moment stays, so the page is overdue from now on.
         alarmRecord.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
-        writeRecordPrefix(slot, alarmRecord, 2);
+        // Refused: disarmed for this run all the same, or the start would be registered for it again
+        // at once and the alarm would fire over and over.
+        if (!writeRecordPrefix(slot, alarmRecord, 2)) tellUser = keepPendingAlarm(slot, alarmRecord);
         if (!noPageYet() && slot == slotOfPosition(header.currentPosition))
             currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
         if (!acknowledgeMode) {
@@ -159,6 +169,7 @@ LRESULT onAlarmFired() {
     InvalidateRect(MainWindow, nullptr, TRUE);
     rescheduleSystemAlarm();
     if (notFound) MessageBoxW(MainWindow, u"Can't find the alarming page", u"ZORPA!", MB_OK);
+    if (tellUser) reportPageNotSaved();
     return 0;
 }
 

@@ -26,5 +26,18 @@ int findEarliestArmedRecord(FILETIME& time, PageRecord& record, int& slot);
 // True when `path` (at most 260 units, maybe unterminated) names a recording made for a page.
 bool isVoiceMessage(const WCHAR* path);
 
+// Alarm changes the data file refused, kept for the run (see pending_alarms.cpp).
+// The bytes of a record that hold its alarm: flags, moment, interval and the moment's parts.
+constexpr DWORD kAlarmFieldsSize = offsetof(PageRecord, soundPath);
+// Keeps the alarm part of `wanted` for `slot` after its write failed; true when none was pending before
+// (the user has not been told about the file refusing alarm writes yet).
+bool keepPendingAlarm(int slot, const PageRecord& wanted);
+// Gives `record`, just read from `slot`, the alarm part pending for it, if any.
+void applyPendingAlarm(int slot, PageRecord& record);
+// Writes the pending alarm parts again; those the file takes, or whose page is gone, are dropped.
+void retryPendingAlarms();
+// Forgets them all (a store opened anew).
+void forgetPendingAlarms();
+
 // The minutes of each interval entry; the last entry ("Custom...") has none.
 extern const WORD ReminderIntervalMinutes[26];

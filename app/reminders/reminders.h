@@ -16,7 +16,7 @@ extern HWND voiceRecorderWindow;
 extern const char16_t* const ReminderIntervalLabels[27];
 
 // Scheduling
-void setPageAlarm();
+bool setPageAlarm();                       // false when no moment was chosen (nothing saved)
 int findEarliestArmedAlarm();              // position, or -1
 int findEarliestArmedAlarm(FILETIME& time); // the same, with the alarm moment (not set when -1)
 int registerSystemAlarm();                 // registers scheduleTime; nonzero on success

@@ -39,11 +39,14 @@ int findEarliestArmedRecord(FILETIME& time, PageRecord& record, int& slot) {
     int result = -1;
     int resultSlot = -1;
     uint64_t best = 0;
+    retryPendingAlarms();
     const DWORD fileSize = storeFileSize();
     for (int p = 0; p <= header.lastPosition; ++p) {
         const int s = slotOfPosition(p);
-        // The file, not currentPage: a change counts once it has been written. Only the alarm part is read.
+        // The file, not currentPage: a change counts once it has been written (or once the file refused
+        // it). Only the alarm part is read.
         if (s < 0 || !readRecordPrefix(s, scratch, kAlarmPartSize, fileSize)) continue;
+        applyPendingAlarm(s, scratch);
         if ((scratch.flags & PAGE_FREE) || !(scratch.flags & PAGE_ALARM_ARMED)) continue;
         const uint64_t t = toTicks(scratch.alarmTime);
         if (result == -1 || t < best) {   // equal moments keep the lower position
@@ -53,6 +56,7 @@ int findEarliestArmedRecord(FILETIME& time, PageRecord& record, int& slot) {
         }
     }
     if (result != -1 && readRecord(resultSlot, record)) {
+        applyPendingAlarm(resultSlot, record);
         slot = resultSlot;
         time = fromTicks(best);
         return result;
@@ -110,7 +114,7 @@ static INT_PTR runAlarmSettingDialog() {
     return DialogBoxIndirectParamW(appInstance, tmpl, MainWindow, AlarmSettingDialogProc, 0);
 }
 
-void setPageAlarm() {
+bool setPageAlarm() {
     GetLocalTime(&scheduleTime);
     FILETIME ft{};
     SystemTimeToFileTime(&scheduleTime, &ft);
@@ -120,7 +124,7 @@ void setPageAlarm() {
     if (index < 0 || index > customIndex) {
         // No entry chosen (an unknown index on file): there is no moment to arm.
         untickAndRepaint();
-        return;
+        return false;
     }
     header.defaultIntervalIndex = static_cast<BYTE>(index);
 
@@ -128,12 +132,12 @@ void setPageAlarm() {
         // Only OK sets the alarm; a dialog that could not even be shown counts as Cancel.
         if (runAlarmSettingDialog() != IDOK) {
             untickAndRepaint();
-            return;
+            return false;
         }
         scheduleTime = dialogDateTime;
         if (!SystemTimeToFileTime(&scheduleTime, &ft)) {
             untickAndRepaint();
-            return;
+            return false;
         }
         t = toTicks(ft);
     } else {
@@ -151,11 +155,24 @@ void setPageAlarm() {
     currentPage.alarmMinute = static_cast<BYTE>(scheduleTime.wMinute);
     currentPage.alarmSecond = static_cast<BYTE>(scheduleTime.wSecond);
     saveCurrentPage();
+    // Refused (the save told the user): the alarm is scheduled all the same, and the page stays changed so
+    // the next save writes it.
+    if (pageDirty) keepPendingAlarm(currentSlot(), currentPage);
     rescheduleSystemAlarm();
     PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
+    return true;
 }
 
 // --- The two controls -------------------------------------------------------------------------------
+
+// Writes the first `bytes` of the current page; when the file refuses, the page stays changed (the next
+// save writes it) and its alarm part is kept for the searches meanwhile.
+static bool keepUnlessWritten(int slot, DWORD bytes) {
+    if (writeRecordPrefix(slot, currentPage, bytes)) return true;
+    pageDirty = 1;
+    keepPendingAlarm(slot, currentPage);
+    return false;
+}
 
 LRESULT onIntervalCommand(WPARAM wParam, LPARAM) {
     // The list gaining or losing the focus is not the user's input: the alarm start itself takes the focus
@@ -167,20 +184,22 @@ LRESULT onIntervalCommand(WPARAM wParam, LPARAM) {
     if (index < 0 || index > customIndex) return 0;
     currentPage.intervalIndex = static_cast<BYTE>(index);
     const int slot = currentSlot();
+    bool written = true;
     if (SendMessageW(alarmCheckbox, BM_GETCHECK, 0, 0)) {
         // The old alarm goes first; Cancel in the dialog leaves the page disarmed.
         CeRunAppAtTime(exePath, nullptr);
         editExistingAlarm = 1;
         currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
-        writeRecordPrefix(slot, currentPage, 16);
+        written = keepUnlessWritten(slot, 16);
         SendMessageW(alarmCheckbox, BM_SETCHECK, BST_CHECKED, 0);
         rescheduleSystemAlarm();
     } else {
-        writeRecordPrefix(slot, currentPage, 16);
+        written = keepUnlessWritten(slot, 16);
         SendMessageW(alarmCheckbox, BM_SETCHECK, BST_CHECKED, 0);
         editExistingAlarm = 0;
     }
-    setPageAlarm();
+    // A page save tells the user itself; without one (no moment chosen) the refusal is told here.
+    if (!setPageAlarm() && !written) reportPageNotSaved();
     return 0;
 }
 
@@ -196,7 +215,7 @@ LRESULT onAlarmCheckboxCommand(WPARAM wParam, LPARAM lParam) {
     CeRunAppAtTime(exePath, nullptr);
     // Disarmed but the moment kept: once it has passed the page waits for acknowledgement.
     currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
-    writeRecordPrefix(currentSlot(), currentPage, 12);
+    if (!keepUnlessWritten(currentSlot(), 12)) reportPageNotSaved();
     rescheduleSystemAlarm();
     PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
     return 0;

@@ -14,7 +14,12 @@ static WCHAR voiceFileName[260];
 
 constexpr DWORD kSoundPrefixBytes = 540;   // every field up to the end of soundPath
 
-static void writeSoundPrefix() { writeRecordPrefix(slotOfPosition(header.currentPosition), currentPage, kSoundPrefixBytes); }
+// Refused: the user is told and the page stays changed, so the next save writes its sound.
+static void writeSoundPrefix() {
+    if (writeRecordPrefix(slotOfPosition(header.currentPosition), currentPage, kSoundPrefixBytes)) return;
+    pageDirty = 1;
+    reportPageNotSaved();
+}
 
 // Splits the page's sound into the name to preset and the folder to open; a path without a backslash is
 // taken as a bare file name.

@@ -315,6 +315,10 @@ static void readEditText(HWND edit, WCHAR* out, int units) {
     out[units - 1] = 0;
 }
 
+void reportPageNotSaved() {
+    showMessage(MainWindow, u"The page could not be saved: the data file can't be written.");
+}
+
 void saveCurrentPage() {
     setWaitCursor(true);
     const int slot = slotOfPosition(header.currentPosition);
@@ -330,7 +334,7 @@ void saveCurrentPage() {
     if (!written) {
         // The page stays in the window and marked changed, so the next save tries again.
         pageDirty = 1;
-        showMessage(MainWindow, u"The page could not be saved: the data file can't be written.");
+        reportPageNotSaved();
         return;
     }
     pageDirty = 0;

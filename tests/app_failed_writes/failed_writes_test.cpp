@@ -23,10 +23,29 @@ protected:
         SetTimer(answerer_, 1, 10, &FailedWrites::answer);
     }
     void TearDown() override {
+        forgetPendingAlarms();
         KillTimer(answerer_, 1);
         DestroyWindow(answerer_);
         SetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat", FILE_ATTRIBUTE_NORMAL);
         ZorpaSession::TearDown();
+    }
+
+    // A new run: nothing of the last one is kept in memory.
+    void restart() {
+        forgetPendingAlarms();
+        ZorpaSession::restart();
+    }
+
+    // The data file made read-only, and the program started again on it at page 0.
+    void makeFileReadOnly() {
+        endWindow();
+        ASSERT_TRUE(SetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat", FILE_ATTRIBUTE_READONLY));
+        restart();
+        turnTo(0);
+    }
+    std::string fileBytes() const {
+        std::ifstream in(dataPath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     // The texts of the boxes shown since the last call; each box is answered with OK.
@@ -97,11 +116,14 @@ private:
         return seen;
     }
     static void CALLBACK answer(HWND, UINT, UINT_PTR, DWORD) {
-        HWND box = FindWindowW(u"Dialog", u"ZORPA!");
-        HWND text = box ? GetDlgItem(box, 0xFFFF) : nullptr;
-        if (!text) return;
-        boxes().push_back(textOf(text));
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        // The program's own boxes, and the sound choice's registry box.
+        for (const char16_t* caption : {u"ZORPA!", u"Alarm"}) {
+            HWND box = FindWindowW(u"Dialog", caption);
+            HWND text = box ? GetDlgItem(box, 0xFFFF) : nullptr;
+            if (!text) continue;
+            boxes().push_back(textOf(text));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
     }
     HWND answerer_ = nullptr;
 };
@@ -239,6 +261,202 @@ TEST_F(FailedWrites, AReadOnlyDataFileRefusesEverySaveKeepsThePageAndIsLeftAsItW
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
     EXPECT_TRUE(GetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat") & FILE_ATTRIBUTE_READONLY);
 }
+
+
+// --- Alarm writes ---------------------------------------------------------------------------------------
+
+enum class Refusal { FullStorage, ReadOnlyFile };
+
+constexpr int kNoMoment = -100000;
+
+// The alarm part of a page: its flags and its moment in minutes from the start of the test.
+struct AlarmPart {
+    BYTE flags;
+    int minutes;
+};
+
+class FailedAlarmWrites;
+
+struct AlarmWrite {
+    const char* name;
+    std::vector<std::pair<int, AlarmPart>> before;   // alarms on file beforehand (position, alarm)
+    std::function<void(FailedAlarmWrites&)> act;
+    // What the user sees afterwards, whatever the file took.
+    bool ticked;
+    int scheduledMinutes;                            // the pending timed start; kNoMoment for none
+    const char16_t* sound;                           // the page's sound, or null when not chosen
+    bool changeKept;                                 // the page stays changed so the next save writes it
+    // What the file holds where it can be written (a full device writes records in place).
+    std::vector<AlarmPart> onFile;
+    uint64_t roomLeft = 0;                           // bytes a full device keeps free (less than a record)
+};
+
+void PrintTo(const AlarmWrite& w, std::ostream* os) { *os << w.name; }
+
+class FailedAlarmWrites : public FailedWrites,
+                          public ::testing::WithParamInterface<std::tuple<AlarmWrite, Refusal>> {
+protected:
+    void SetUp() override {
+        FailedWrites::SetUp();
+        if (HasFatalFailure()) return;
+        writeWav(hostPath("Program Files/Zorpa/chime.wav"));
+        voiceInput_ = (root() / "voice-input.wav").string();
+        writeWav(voiceInput_);
+        setenv("CEDEVICE_VOICE_INPUT", voiceInput_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("CEDEVICE_VOICE_INPUT");
+        FailedWrites::TearDown();
+    }
+
+public:
+    uint64_t start = 0;
+    uint64_t minutes(int m) const { return start + static_cast<uint64_t>(static_cast<int64_t>(m) * 600'000'000LL); }
+    // Whole minutes from the start (the clock runs on while the test does); kNoMoment for none.
+    int minutesOf(uint64_t ticks) const {
+        if (ticks == 0) return kNoMoment;
+        const int64_t units = static_cast<int64_t>(ticks - start);
+        return static_cast<int>((units - (units < 0 ? 600'000'000LL - 1 : 0)) / 600'000'000LL);
+    }
+
+    void unticks() {
+        SendMessageW(alarmCheckbox, BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(MainWindow, WM_COMMAND, MAKEWPARAM(IDC_ALARMCHECKBOX, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(alarmCheckbox));
+        pump();
+    }
+    void cancelsCustom() {
+        runScripted([] { chooseInterval(customIndex); }, {[] { PostMessageW(active(), WM_COMMAND, IDCANCEL, 0); }});
+        pump();
+    }
+    // The service starts the program for its alarm: the start is used up.
+    void alarmComes(int atMinutes) {
+        setClock(at(2000, 3, 5, 14, 2 + atMinutes, 1));
+        CeRunAppAtTime(exePath, nullptr);
+        PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+        pump();
+    }
+    void choosesTenMinutes() {
+        chooseInterval(5);
+        pump();
+    }
+    // The alarm comes and is acknowledged: told once, then acknowledged, and not started again.
+    void alarmComesAndIsAcknowledged() {
+        alarmComes(5);
+        EXPECT_EQ(acknowledgeMode, 1);
+        EXPECT_EQ(header.currentPosition, 1);
+        EXPECT_EQ(scheduledTicks(), 0u) << "the alarm is not started again";
+        tapCentre(InkCanvas);
+    }
+    void acknowledgesWithTaps(int taps) {
+        enterAcknowledgeMode();
+        EXPECT_EQ(acknowledgeMode, 1);
+        for (int i = 0; i < taps; ++i) tapCentre(InkCanvas);
+    }
+    void choosesChime() {
+        runScripted([] { tapClient(buttonStripRect.right - 50, 7); },
+                    {[] {
+                        SetWindowTextW(childOfClass(active(), u"EDIT", 1), u"chime.wav");
+                        tapCentre(childWithText(active(), u"OK"));
+                    }});
+        pump();
+    }
+    void recordsVoice() {
+        tapClient(buttonStripRect.right - 62, 7);
+        ASSERT_NE(voiceRecorderWindow, nullptr);
+        HWND rec = voiceRecorderWindow;
+        tapCentre(childWithText(rec, u"Rec"));
+        tapCentre(childWithText(rec, u"Stop"));
+        tapCentre(childWithText(rec, u"OK"));
+        pump();
+    }
+
+private:
+    std::string voiceInput_;
+};
+
+const AlarmWrite kAlarmWrites[] = {
+    {"UntickingTheBox", {{0, {PAGE_ALARM_ARMED, 60}}}, [](FailedAlarmWrites& t) { t.unticks(); },
+     false, kNoMoment, nullptr, true, {{0, 60}, {0, kNoMoment}}, {}},
+    {"ChoosingAnInterval", {}, [](FailedAlarmWrites& t) { t.choosesTenMinutes(); },
+     true, 10, nullptr, true, {{PAGE_ALARM_ARMED, 10}, {0, kNoMoment}}, {}},
+    {"CancellingCustomOnAnArmedPage", {{0, {PAGE_ALARM_ARMED, 60}}}, [](FailedAlarmWrites& t) { t.cancelsCustom(); },
+     false, kNoMoment, nullptr, true, {{0, 60}, {0, kNoMoment}}, {}},
+    {"AnAlarmComingAndAcknowledged", {{1, {PAGE_ALARM_ARMED, 5}}},
+     [](FailedAlarmWrites& t) { t.alarmComesAndIsAcknowledged(); },
+     false, kNoMoment, nullptr, false, {{0, kNoMoment}, {0, kNoMoment}}, {}},
+    {"AcknowledgingTwoOverdueAlarms", {{0, {0, -2}}, {1, {0, -1}}},
+     [](FailedAlarmWrites& t) { t.acknowledgesWithTaps(3); },
+     false, kNoMoment, nullptr, false, {{0, kNoMoment}, {0, kNoMoment}}, {}},
+    {"ChoosingTheAlarmSound", {}, [](FailedAlarmWrites& t) { t.choosesChime(); },
+     false, kNoMoment, u"\\Program Files\\Zorpa\\chime.wav", true, {{0, kNoMoment}, {0, kNoMoment}}},
+    {"TakingAVoiceRecording", {}, [](FailedAlarmWrites& t) { t.recordsVoice(); },
+     false, kNoMoment, u"\\My Documents\\ZorpaPage0.wav", true, {{0, kNoMoment}, {0, kNoMoment}},
+     4096 /* the recording itself */},
+};
+
+TEST_P(FailedAlarmWrites, AreToldOnceAndKeepWhatTheUserSees) {
+    const AlarmWrite& w = std::get<0>(GetParam());
+    const Refusal refusal = std::get<1>(GetParam());
+    start = ticksOf(startTime());
+    makePages(2);
+    for (const auto& [position, alarm] : w.before) putAlarm(position, minutes(alarm.minutes), alarm.flags);
+    rescheduleSystemAlarm();
+    loadCurrentPage();   // the box shows page 0's alarm
+    ASSERT_TRUE(takeBoxes().empty());
+
+    std::string before;
+    if (refusal == Refusal::ReadOnlyFile) {
+        makeFileReadOnly();
+        before = fileBytes();
+    } else {
+        fillDevice(w.roomLeft);
+    }
+    ASSERT_EQ(header.currentPosition, 0);
+    ASSERT_FALSE(pageDirty);
+
+    w.act(*this);
+    pump();
+
+    if (refusal == Refusal::ReadOnlyFile) {
+        EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotSaved}) << "told once";
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(static_cast<bool>(pageDirty), w.changeKept);
+    } else {
+        EXPECT_TRUE(takeBoxes().empty());
+        EXPECT_FALSE(pageDirty);
+        for (int p = 0; p < 2; ++p) {
+            SCOPED_TRACE(p);
+            const PageRecord r = record(p);
+            EXPECT_EQ(r.flags, w.onFile[p].flags);
+            EXPECT_EQ(minutesOf(toTicks(r.alarmTime)), w.onFile[p].minutes);
+        }
+        if (w.sound) {
+            EXPECT_EQ(std::u16string(record(0).soundPath), w.sound);
+        }
+    }
+    EXPECT_TRUE(IsWindow(MainWindow));
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_EQ(boxTicked(), w.ticked);
+    EXPECT_EQ(minutesOf(scheduledTicks()), w.scheduledMinutes);
+    if (w.sound) {
+        EXPECT_EQ(std::u16string(currentPage.soundPath), w.sound);
+    }
+
+    // Later input meets no alarm again and no further box.
+    enterAcknowledgeMode();
+    tapCentre(InkCanvas);
+    EXPECT_EQ(acknowledgeMode, 0);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FailedAlarmWrites,
+                         ::testing::Combine(::testing::ValuesIn(kAlarmWrites),
+                                            ::testing::Values(Refusal::FullStorage, Refusal::ReadOnlyFile)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Refusal::FullStorage ? "_FullStorage" : "_ReadOnlyFile");
+                         });
 
 }  // namespace
 }  // namespace zorpa_test
