@@ -12,13 +12,14 @@ constexpr int kDownButton = 501;
 static int pageListReordered = 0;
 
 static void fillPageList(HWND dialog) {
-    static PageRecord scratch;
+    WCHAR title[32];
     WCHAR text[64];
     const DWORD fileSize = storeFileSize();
+    HWND list = GetDlgItem(dialog, kPageListBox);
     for (int i = 0; i <= header.lastPosition; ++i) {
-        if (readRecordPrefix(slotOfPosition(i), scratch, kTitlePartSize, fileSize)) wsprintfW(text, u"%i) %s", i + 1, scratch.title);
+        if (readRecordTitle(slotOfPosition(i), title, fileSize)) wsprintfW(text, u"%i) %s", i + 1, title);
         else wsprintfW(text, u"%i) (page can't be read)", i + 1);
-        SendDlgItemMessageW(dialog, kPageListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
 }
 

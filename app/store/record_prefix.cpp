@@ -19,3 +19,16 @@ bool readRecordPrefix(int slot, PageRecord& out, DWORD bytes, DWORD fileSize) {
     if (bytes >= kTitlePartSize) out.titleGuard = 0;
     return true;
 }
+
+static_assert(offsetof(PageRecord, titleGuard) == offsetof(PageRecord, title) + 31 * sizeof(WCHAR));
+
+bool readRecordTitle(int slot, WCHAR (&title)[32], DWORD fileSize) {
+    if (slot < 0 || slot >= kMaxPages || dataFile == INVALID_HANDLE_VALUE) return false;
+    if (fileSize < slotOffset(slot) + kRecordSize) return false;
+    const DWORD at = slotOffset(slot) + offsetof(PageRecord, title);
+    if (SetFilePointer(dataFile, static_cast<LONG>(at), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+    DWORD done = 0;
+    if (!ReadFile(dataFile, title, sizeof title, &done, nullptr) || done != sizeof title) return false;
+    title[31] = 0;   // the guard after the 31 units of the field
+    return true;
+}

@@ -12,3 +12,6 @@ DWORD storeFileSize();
 // Reads the first `bytes` bytes of `slot` into `out` when the file holds that slot's record whole (a record
 // cut short counts as unreadable, as for readRecord); the strings it covers end inside their fields.
 bool readRecordPrefix(int slot, PageRecord& out, DWORD bytes, DWORD fileSize);
+// Reads only the title of `slot` (the page list needs nothing else: a tenth of the bytes of the prefix),
+// with the word after it, which is forced to end a title that fills its field.
+bool readRecordTitle(int slot, WCHAR (&title)[32], DWORD fileSize);
