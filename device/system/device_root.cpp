@@ -178,26 +178,37 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-}  // namespace
-
-bool writeFileAtomically(const fs::path& path, const std::string& data) {
+bool replaceAtomically(const fs::path& path, const std::string& data, bool durable) {
     static std::atomic<unsigned> counter{0};
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    fs::path tmp = dir / ("." + path.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
-                          std::to_string(counter++));
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chain of string operator+.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp.";
+    name += std::to_string(::getpid());
+    name += '.';
+    name += std::to_string(counter++);
+    fs::path tmp = dir / name;
     Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0) return false;
-    bool ok = writeAll(fd.get(), data.data(), data.size()) && ::fsync(fd.get()) == 0;
+    bool ok = writeAll(fd.get(), data.data(), data.size()) && (!durable || ::fsync(fd.get()) == 0);
     ok = fd.closeNow() && ok;
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }
+    if (!durable) return true;
     // The rename itself must survive a crash too.
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
     return true;
 }
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& path, const std::string& data) { return replaceAtomically(path, data, true); }
+
+bool replaceFileContent(const fs::path& path, const std::string& data) { return replaceAtomically(path, data, false); }
 
 std::optional<std::string> readWholeFile(const fs::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

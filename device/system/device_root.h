@@ -49,6 +49,9 @@ private:
 
 // Writes `data` to `path` atomically (temporary file in the same folder, flushed, renamed into place).
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& data);
+// The same without the flushes to disk: readers still see the old or the new content whole, but a host
+// crash may lose it. For records of live processes only (under run/), which a crash makes moot anyway.
+bool replaceFileContent(const std::filesystem::path& path, const std::string& data);
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace ce

@@ -35,7 +35,8 @@ bool writeState(const DeviceRoot& root, const State& state) {
     std::error_code ec;
     std::filesystem::create_directories(root.runDir(), ec);
     timed::FileLock lock(lockFile(root), timed::FileLock::Mode::Exclusive);
-    return writeFileAtomically(stateFile(root), out.str());
+    // A record of live processes: flushing it to disk cost the alarm's sound milliseconds on a busy disk.
+    return replaceFileContent(stateFile(root), out.str());
 }
 
 void clearState(const DeviceRoot& root, pid_t pid) {

@@ -207,9 +207,11 @@ bool inPath(const std::string& program) {
     while (from <= all.size()) {
         size_t to = all.find(':', from);
         if (to == std::string::npos) to = all.size();
-        std::string dir = all.substr(from, to - from);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + program;
+        // An empty entry is the current folder. Built by appending: GCC 12 warns falsely (-Wrestrict) on
+        // assigning a literal to a substring's result.
+        std::string candidate = to > from ? all.substr(from, to - from) : std::string(".");
+        candidate += '/';
+        candidate += program;
         struct stat st;
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
             return true;
