@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_device.h"
+#include "store_place.h"
 #include "shell/shell.h"
 #include "store/store.h"
 #include "windows.h"
@@ -64,13 +65,7 @@ int main(int argc, char** argv) {
     }
     outDir = argv[1];
     std::filesystem::create_directories(outDir);
-    const std::filesystem::path& root = fuzz::device();
-    CreateDirectoryW(u"\\Program Files", nullptr);
-    CreateDirectoryW(u"\\Program Files\\Zorpa", nullptr);
-    lstrcpyW(dataFilePath, u"\\Program Files\\Zorpa\\zorpa.dat");
-    lstrcpyW(installDefaultSound, u"\\Program Files\\Zorpa\\zorpa.wav");
-    dataHostPath = root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat";
-    osMajorVersion = 3;
+    dataHostPath = fuzz::placeStore();
     deviceModel = {208, 232, 6032, 8};
     canvasDC = CreateCompatibleDC(nullptr);
     canvasBitmap = CreateBitmap(deviceModel.canvasWidth, deviceModel.canvasHeight, 1, 2, nullptr);

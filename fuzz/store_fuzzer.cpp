@@ -14,6 +14,7 @@
 
 #include "common/handles.h"
 #include "fuzz_device.h"
+#include "store_place.h"
 #include "gdi/objects.h"
 #include "shell/shell.h"
 #include "store/store.h"
@@ -64,13 +65,7 @@ void guarded(F&& call) {
 
 void setUpOnce() {
     if (answerer) return;
-    const std::filesystem::path& root = fuzz::device();
-    CreateDirectoryW(u"\\Program Files", nullptr);
-    CreateDirectoryW(u"\\Program Files\\Zorpa", nullptr);
-    lstrcpyW(dataFilePath, u"\\Program Files\\Zorpa\\zorpa.dat");
-    lstrcpyW(installDefaultSound, u"\\Program Files\\Zorpa\\zorpa.wav");
-    dataHostPath = root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat";
-    osMajorVersion = 3;
+    dataHostPath = fuzz::placeStore();
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = answerProc;

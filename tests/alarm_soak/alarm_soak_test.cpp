@@ -24,6 +24,7 @@
 #include "store/file_format.h"
 #include "support/program_socket.h"
 #include "support/run_command.h"
+#include "support/window_list.h"
 #include "system/clock.h"
 #include "system/device_root.h"
 #include "system/sound.h"
@@ -34,7 +35,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using ce::testing::jsonNumber;
+using ce::testing::lineWith;
 using ce::testing::ProgramSocket;
+using ce::testing::Rect;
+using ce::testing::rectOf;
 using ce::testing::runCommand;
 
 constexpr unsigned kVkUp = 0x26, kVkDown = 0x28, kVkEnter = 0x0D;
@@ -46,33 +50,6 @@ const char* const kExe = "\\Program Files\\Zorpa\\zorpa.exe";
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::atoi(v) : fallback;
-}
-
-struct Rect {
-    int l = 0, t = 0, r = 0, b = 0;
-    int cx() const { return (l + r) / 2; }
-    int cy() const { return (t + b) / 2; }
-};
-
-std::string lineWith(const std::string& all, std::initializer_list<std::string> needles) {
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(start, end - start);
-        bool every = true;
-        for (const auto& n : needles) every = every && line.find(n) != std::string::npos;
-        if (every) return line;
-        start = end + 1;
-    }
-    return "";
-}
-
-Rect rectOf(const std::string& line) {
-    Rect r;
-    size_t at = line.find("\"rect\":[");
-    if (at != std::string::npos) std::sscanf(line.c_str() + at + 8, "%d,%d,%d,%d", &r.l, &r.t, &r.r, &r.b);
-    return r;
 }
 
 std::string textOf(const std::string& line) {

@@ -15,13 +15,17 @@
 
 #include "support/program_socket.h"
 #include "support/run_command.h"
+#include "support/window_list.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using ce::testing::jsonNumber;
+using ce::testing::lineWith;
 using ce::testing::ProgramSocket;
+using ce::testing::Rect;
+using ce::testing::rectOf;
 using ce::testing::runCommand;
 
 constexpr unsigned kVkUp = 0x26, kVkDown = 0x28, kVkEnd = 0x23, kVkEnter = 0x0D, kVkEscape = 0x1B;
@@ -31,34 +35,6 @@ int rounds() {
     const char* v = std::getenv("RESOURCE_SOAK_ROUNDS");
     int n = v ? std::atoi(v) : 0;
     return n > 0 ? n : 300;
-}
-
-struct Rect {
-    int l = 0, t = 0, r = 0, b = 0;
-    int cx() const { return (l + r) / 2; }
-    int cy() const { return (t + b) / 2; }
-};
-
-// The line of a window list that has all of `needles`.
-std::string lineWith(const std::string& all, std::initializer_list<std::string> needles) {
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(start, end - start);
-        bool every = true;
-        for (const auto& n : needles) every = every && line.find(n) != std::string::npos;
-        if (every) return line;
-        start = end + 1;
-    }
-    return "";
-}
-
-Rect rectOf(const std::string& line) {
-    Rect r;
-    size_t at = line.find("\"rect\":[");
-    if (at != std::string::npos) std::sscanf(line.c_str() + at + 8, "%d,%d,%d,%d", &r.l, &r.t, &r.r, &r.b);
-    return r;
 }
 
 int topLevels(const std::string& all) {
