@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "store/file_format.h"
+#include "support/window_list.h"
 
 namespace zorpa_e2e {
 
@@ -80,12 +80,11 @@ protected:
             if (end == std::string::npos) end = all.size();
             Window w;
             w.line = all.substr(at, end - at);
-            std::smatch m;
-            if (std::regex_search(w.line, m, std::regex("\"class\":\"([^\"]*)\""))) w.cls = m[1];
-            if (std::regex_search(w.line, m, std::regex("\"text\":\"([^\"]*)\""))) w.text = m[1];
-            if (std::regex_search(w.line, m, std::regex("\"id\":(-?\\d+)"))) w.id = std::stoi(m[1]);
-            if (std::regex_search(w.line, m, std::regex("\"rect\":\\[(-?\\d+),(-?\\d+),(-?\\d+),(-?\\d+)\\]")))
-                for (int i = 0; i < 4; ++i) w.rect[i] = std::stoi(m[i + 1]);
+            w.cls = ce::testing::stringField(w.line, "class");
+            w.text = ce::testing::stringField(w.line, "text");
+            w.id = ce::testing::intField(w.line, "id");
+            const ce::testing::Rect r = ce::testing::rectOf(w.line);
+            w.rect[0] = r.l, w.rect[1] = r.t, w.rect[2] = r.r, w.rect[3] = r.b;
             w.visible = w.line.find("\"visible\":true") != std::string::npos;
             out.push_back(w);
             at = end + 1;
@@ -106,10 +105,10 @@ protected:
     // The notification icon's centre.
     void tapIcon() {
         std::string all = ce("windows").out;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(all, m, std::regex("\"kind\":\"notifyicon\"[^\\n]*\"rect\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\]")))
-            << all;
-        int x = (std::stoi(m[1]) + std::stoi(m[3])) / 2, y = (std::stoi(m[2]) + std::stoi(m[4])) / 2;
+        const std::string icon = ce::testing::lineWith(all, {"\"kind\":\"notifyicon\"", "\"rect\":["});
+        ASSERT_FALSE(icon.empty()) << all;
+        const ce::testing::Rect r = ce::testing::rectOf(icon);
+        int x = r.cx(), y = r.cy();
         ce("tap " + std::to_string(x) + " " + std::to_string(y));
         ce("wait-idle");
     }

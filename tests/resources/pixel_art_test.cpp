@@ -155,7 +155,9 @@ TEST(PixelArt, BestIconImageForASize) {
     for (const Case& c : cases)
         EXPECT_EQ(ce::res::bestIconImage(group.data(), group.size(), c.cx, c.cy), c.id) << c.cx;
     for (size_t n = 0; n < group.size(); ++n)
-        if (n < 6 + 14 * entries.size()) EXPECT_EQ(ce::res::bestIconImage(group.data(), n, 16, 16), 0) << n;
+        if (n < 6 + 14 * entries.size()) {
+            EXPECT_EQ(ce::res::bestIconImage(group.data(), n, 16, 16), 0) << n;
+        }
 }
 
 }  // namespace

@@ -35,4 +35,23 @@ inline Rect rectOf(const std::string& line) {
     return r;
 }
 
+// The text of `"name":"..."` in `line` (up to the next quote); empty when the field is not there.
+inline std::string stringField(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    size_t end = line.find('"', at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The whole number of `"name":N` in `line`; `fallback` when the field is not there.
+inline int intField(const std::string& line, const std::string& name, int fallback = 0) {
+    const std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    int value = fallback;
+    if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%d", &value);
+    return value;
+}
+
 }  // namespace ce::testing

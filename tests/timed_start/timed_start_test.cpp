@@ -98,7 +98,9 @@ TEST(TimedTable, MomentsRoundTripAndRefuseInvalidFields) {
     for (const auto& c : cases) {
         int64_t ms = 0;
         EXPECT_EQ(timed::parseMoment(c.text, ms), c.valid) << c.text;
-        if (c.valid && std::string(c.text).size() == 23) EXPECT_EQ(timed::formatMoment(ms, true), c.text);
+        if (c.valid && std::string(c.text).size() == 23) {
+            EXPECT_EQ(timed::formatMoment(ms, true), c.text);
+        }
     }
 }
 
