@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/kernel.h"
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "store/store.h"
-#include "system/process.h"
+#include "support/bench_device.h"
 
 namespace {
 
@@ -19,14 +18,6 @@ namespace {
 class FullStore {
 public:
     FullStore() {
-        char pattern[] = "/tmp/ce-bench-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        ce::DeviceRoot root(root_);
-        std::string error;
-        root.create(error);
-        ce::Process::init(root_, "headless", error);
-        ce::kernel::startUp(false, error);
-
         dataFile = CreateFileW(u"\\zorpa.dat", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         memset(&header, 0, sizeof(header));
         header.tag = kFileTag;
@@ -46,10 +37,6 @@ public:
     ~FullStore() {
         CloseHandle(dataFile);
         dataFile = INVALID_HANDLE_VALUE;
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     // Puts an overdue alarm on the page at position 200 again.
@@ -67,7 +54,7 @@ private:
         DWORD done = 0;
         WriteFile(dataFile, data, bytes, &done, nullptr);
     }
-    std::string root_;
+    bench::BenchDevice device_;
 };
 
 void BM_FindEarliestArmedAlarm(benchmark::State& state) {

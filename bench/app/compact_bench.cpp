@@ -7,31 +7,20 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/kernel.h"
 #include "shell/shell.h"
 #include "store/store.h"
-#include "system/process.h"
+#include "support/bench_device.h"
 
 namespace {
 
 class DeviceWithStore {
 public:
     DeviceWithStore() {
-        char pattern[] = "/tmp/ce-bench-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        std::string error;
-        ce::DeviceRoot(root_).create(error);
-        ce::Process::init(root_, "headless", error);
-        ce::kernel::startUp(false, error);
         lstrcpyW(dataFilePath, u"\\zorpa.dat");
     }
     ~DeviceWithStore() {
         if (dataFile != INVALID_HANDLE_VALUE) CloseHandle(dataFile);
         dataFile = INVALID_HANDLE_VALUE;
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     // Two slots in every five below slot 250 are free (100 in all); positions name the other 155.
@@ -61,7 +50,7 @@ public:
     }
 
 private:
-    std::string root_;
+    bench::BenchDevice device_;
 };
 
 void BM_CompactStore(benchmark::State& state) {

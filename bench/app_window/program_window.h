@@ -7,12 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/kernel.h"
 #include "mainwin/mainwin.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "store/store.h"
-#include "system/process.h"
+#include "support/bench_device.h"
 
 namespace bench {
 
@@ -50,13 +49,6 @@ class ProgramWindow {
 public:
     // `pages` > 0 writes a store of that many pages before the window opens; 0 lets the program make its own.
     explicit ProgramWindow(int pages = 0) {
-        char pattern[] = "/tmp/ce-bench-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        ce::DeviceRoot root(root_);
-        std::string error;
-        root.create(error);
-        ce::Process::init(root_, "headless", error);
-        ce::kernel::startUp(false, error);
         CreateDirectoryW(u"\\Program Files\\Zorpa", nullptr);
         lstrcpyW(installDir, u"\\Program Files\\Zorpa");
         lstrcpyW(dataFilePath, u"\\Program Files\\Zorpa\\zorpa.dat");
@@ -74,10 +66,6 @@ public:
         pump();
         CloseHandle(dataFile);
         dataFile = INVALID_HANDLE_VALUE;
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
@@ -91,7 +79,7 @@ public:
     }
 
 private:
-    std::string root_;
+    BenchDevice device_;
 };
 
 }  // namespace bench

@@ -12,6 +12,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/window.h"
+#include "support/bench_device.h"
 #include "system/process.h"
 #include "windows.h"
 
@@ -21,15 +22,9 @@ namespace {
 
 // An in-process device with one full-screen window that draws like an ink canvas.
 struct Device {
-    fs::path root;
+    bench::BenchDevice device;
     HWND window = nullptr;
     Device() {
-        char pattern[] = "/tmp/ce-bench-XXXXXX";
-        root = ::mkdtemp(pattern);
-        std::string error;
-        ce::DeviceRoot(root).create(error);
-        ce::Process::init(root, "headless", error);
-        ce::kernel::startUp(false, error);
         WNDCLASSW wc{};
         wc.lpfnWndProc = proc;
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -38,12 +33,6 @@ struct Device {
         window = CreateWindowExW(0, u"Ink", u"", WS_VISIBLE | WS_BORDER, 0, 0, 240, 294, nullptr, nullptr, nullptr,
                                  nullptr);
         pump();
-    }
-    ~Device() {
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     static void pump() {
         MSG m;
