@@ -3,8 +3,7 @@
 
 #include <unistd.h>
 
-#include "gdi/png.h"
-#include "gdi/surface.h"
+#include "support/golden_screen.h"
 
 namespace zorpa_e2e {
 namespace {
@@ -20,18 +19,7 @@ protected:
     void expectScreenLike(const std::string& golden) {
         fs::path shot = root / "shot.png";
         ASSERT_EQ(ce("screenshot " + shot.string()).code, 0);
-        fs::path want = fs::path(GOLDEN_DIR) / golden;
-        if (std::getenv("CE_UPDATE_GOLDEN")) fs::copy_file(shot, want, fs::copy_options::overwrite_existing);
-        ce::gdi::Surface a, b;
-        std::string error;
-        ASSERT_TRUE(ce::gdi::readPng(shot, a, error)) << error;
-        ASSERT_TRUE(ce::gdi::readPng(want, b, error)) << error;
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        int differ = 0;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) differ += a.rgbAt(x, y) != b.rgbAt(x, y);
-        EXPECT_EQ(differ, 0) << "screen differs from " << want;
+        ce::testing::expectSameScreen(shot, fs::path(GOLDEN_DIR) / golden);
     }
 };
 

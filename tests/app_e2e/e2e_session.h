@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,28 +12,16 @@
 #include <vector>
 
 #include "store/file_format.h"
+#include "support/run_command.h"
 #include "support/window_list.h"
 
 namespace zorpa_e2e {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = ce::testing::CommandResult;
 
-inline Result run(const std::string& command) {
-    Result r{-1, ""};
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+inline Result run(const std::string& command) { return ce::testing::runCommand(command); }
 
 // One line of `cedevice windows`.
 struct Window {

@@ -1,15 +1,13 @@
 // The device driven from outside, as people and scripts drive it: `cedevice` against a running program.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "gdi/png.h"
+#include "support/golden_screen.h"
 #include "support/run_command.h"
-#include "gdi/surface.h"
 
 namespace fs = std::filesystem;
 
@@ -45,18 +43,7 @@ protected:
     void expectScreenLike(const std::string& golden) {
         fs::path shot = root / "shot.png";
         ASSERT_EQ(ce("screenshot " + shot.string()).code, 0);
-        fs::path want = fs::path(GOLDEN_DIR) / golden;
-        if (std::getenv("CE_UPDATE_GOLDEN")) fs::copy_file(shot, want, fs::copy_options::overwrite_existing);
-        ce::gdi::Surface a, b;
-        std::string error;
-        ASSERT_TRUE(ce::gdi::readPng(shot, a, error)) << error;
-        ASSERT_TRUE(ce::gdi::readPng(want, b, error)) << error;
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        int differ = 0;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) differ += a.rgbAt(x, y) != b.rgbAt(x, y);
-        EXPECT_EQ(differ, 0) << "screen differs from " << want;
+        ce::testing::expectSameScreen(shot, fs::path(GOLDEN_DIR) / golden);
     }
     fs::path root;
 };
