@@ -58,7 +58,8 @@ public:
         static FontSystem sys;
         return sys;
     }
-    FT_Library library() const { return lib_; }
+    FT_Library library() const { return static_cast<FT_Library>(lib_.get()); }
+    const std::shared_ptr<void>& libraryOwner() const { return lib_; }
 
     FaceFile match(const std::string& family, int weight, bool italic) {
         auto key = std::make_tuple(family, weight, italic);
@@ -70,19 +71,30 @@ public:
         return f;
     }
 
-    FontInstance& instance(const LOGFONTW& lf);
+    std::shared_ptr<FontInstance> instance(const LOGFONTW& lf);
+    size_t liveInstances() const {
+        size_t n = fallback_ ? 1 : 0;
+        for (const auto& [key, weak] : cache_) n += weak.expired() ? 0 : 1;
+        return n;
+    }
 
     ~FontSystem() {
-        cache_.clear();
-        fallback_.reset();  // faces go before the library that made them
-        if (lib_) FT_Done_FreeType(lib_);
         if (config_) FcConfigDestroy(config_);
     }
 
 private:
     FontSystem() {
-        if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) == 0)
+            lib_ = std::shared_ptr<void>(lib, [](void* l) { FT_Done_FreeType(static_cast<FT_Library>(l)); });
         config_ = FcInitLoadConfigAndFonts();
+    }
+
+    // Forgets faces no font uses any more; run when the table has doubled, so it costs O(1) per new face.
+    void sweep() {
+        if (cache_.size() < sweepAt_) return;
+        std::erase_if(cache_, [](const auto& entry) { return entry.second.expired(); });
+        sweepAt_ = std::max<size_t>(64, cache_.size() * 2);
     }
 
     FaceFile query(const std::string& family, int weight, bool italic) {
@@ -115,11 +127,12 @@ private:
         return out;
     }
 
-    FT_Library lib_ = nullptr;
+    std::shared_ptr<void> lib_;   // FT_Library, released with the last face
     FcConfig* config_ = nullptr;
     std::map<std::tuple<std::string, int, bool>, FaceFile> matches_;
-    std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::unique_ptr<FontInstance>> cache_;
-    std::unique_ptr<FontInstance> fallback_;
+    std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::weak_ptr<FontInstance>> cache_;
+    size_t sweepAt_ = 64;
+    std::shared_ptr<FontInstance> fallback_;
 };
 
 // Cell height of fonts without a size, and of the default font: 13 pixels (8 points on the handheld).
@@ -131,13 +144,14 @@ FontInstance::~FontInstance() {
     if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
-std::unique_ptr<FontInstance> FontInstance::open(const std::string& file, int index, double size, bool cell,
+std::shared_ptr<FontInstance> FontInstance::open(const std::string& file, int index, double size, bool cell,
                                                  int weight, bool italic, bool underline, bool strikeOut) {
     FT_Library lib = FontSystem::get().library();
     if (!lib || file.empty()) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(lib, file.c_str(), index, &face) != 0 || !face) return nullptr;
-    std::unique_ptr<FontInstance> f(new FontInstance());
+    std::shared_ptr<FontInstance> f(new FontInstance());
+    f->library_ = FontSystem::get().libraryOwner();
     f->face_ = face;
     f->file_ = file;
     double upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
@@ -194,8 +208,8 @@ std::unique_ptr<FontInstance> FontInstance::open(const std::string& file, int in
     return f;
 }
 
-std::unique_ptr<FontInstance> FontInstance::placeholder() {
-    std::unique_ptr<FontInstance> f(new FontInstance());
+std::shared_ptr<FontInstance> FontInstance::placeholder() {
+    std::shared_ptr<FontInstance> f(new FontInstance());
     f->tm_.tmHeight = kDefaultCell;
     f->tm_.tmAscent = 11;
     f->tm_.tmDescent = 2;
@@ -218,16 +232,32 @@ const Glyph& FontInstance::glyph(char32_t c) {
     return it->second;
 }
 
+int FontInstance::advance(char32_t c) {
+    if (c >= 128) return glyph(c).advance;
+    if (asciiReady_[c]) return asciiCache_[c].advance;
+    if (!asciiAdvanceReady_[c]) {
+        asciiAdvance_[c] = load(c) ? static_cast<int>((static_cast<FT_Face>(face_)->glyph->advance.x + 32) >> 6) : 0;
+        asciiAdvanceReady_[c] = true;
+    }
+    return asciiAdvance_[c];
+}
+
+bool FontInstance::load(char32_t c) {
+    auto face = static_cast<FT_Face>(face_);
+    if (!face) return false;
+    FT_UInt index = FT_Get_Char_Index(face, c);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return false;
+    if (emboldenSynthetic_) FT_GlyphSlot_Embolden(face->glyph);
+    return true;
+}
+
 Glyph FontInstance::render(char32_t c) {
     Glyph g;
-    auto face = static_cast<FT_Face>(face_);
-    if (!face) return g;
-    FT_UInt index = FT_Get_Char_Index(face, c);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;
-    FT_GlyphSlot slot = face->glyph;
-    if (emboldenSynthetic_) FT_GlyphSlot_Embolden(slot);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+    if (!load(c)) return g;
+    FT_GlyphSlot slot = static_cast<FT_Face>(face_)->glyph;
+    // The advance comes from the loaded outline, as advance() measures it, so a failed render still moves the pen.
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     const FT_Bitmap& bm = slot->bitmap;
@@ -243,7 +273,7 @@ Glyph FontInstance::render(char32_t c) {
     return g;
 }
 
-FontInstance& FontSystem::instance(const LOGFONTW& lf) {
+std::shared_ptr<FontInstance> FontSystem::instance(const LOGFONTW& lf) {
     std::u16string faceName;
     for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) faceName.push_back(lf.lfFaceName[i]);
     std::string family = familyFor(faceName);
@@ -252,7 +282,8 @@ FontInstance& FontSystem::instance(const LOGFONTW& lf) {
     // Heights beyond any screen are clamped rather than refused, as the handheld does.
     int height = std::clamp<int>(lf.lfHeight == INT32_MIN ? -1000 : lf.lfHeight, -1000, 1000);
     auto key = std::make_tuple(family, height, weight, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0);
-    if (auto it = cache_.find(key); it != cache_.end() && it->second) return *it->second;
+    if (auto it = cache_.find(key); it != cache_.end())
+        if (auto live = it->second.lock()) return live;
     FaceFile file = match(family, weight, italic);
     bool cell = height >= 0;
     double size = height == 0 ? kDefaultCell : std::abs(height);
@@ -267,11 +298,11 @@ FontInstance& FontSystem::instance(const LOGFONTW& lf) {
             // No usable face on this machine at all: a font that draws nothing but keeps metrics sane.
             fallback_ = FontInstance::placeholder();
         }
-        return *fallback_;
+        return fallback_;
     }
-    FontInstance& ref = *inst;
-    cache_[key] = std::move(inst);
-    return ref;
+    sweep();
+    cache_[key] = inst;
+    return inst;
 }
 
 LOGFONTW defaultLogFont() {
@@ -288,8 +319,11 @@ LOGFONTW defaultLogFont() {
 FontInstance& fontInstance(HFONT font) {
     FontObject* f = findFont(font);
     if (!f) f = findFont(defaultFont());
-    return FontSystem::get().instance(f->log);
+    if (!f->realized) f->realized = FontSystem::get().instance(f->log);
+    return *f->realized;
 }
+
+size_t liveFontInstances() { return FontSystem::get().liveInstances(); }
 
 HFONT defaultFont() { return static_cast<HFONT>(objects().stock(SYSTEM_FONT)); }
 

@@ -34,9 +34,12 @@ struct BrushObject : GdiObject {
     LOGBRUSH log{BS_SOLID, 0, 0};
 };
 
+class FontInstance;
+
 struct FontObject : GdiObject {
     FontObject() : GdiObject(ObjKind::Font) {}
     LOGFONTW log{};
+    std::shared_ptr<FontInstance> realized;   // set on first use; shared by fonts of the same description
 };
 
 struct BitmapObject : GdiObject {

@@ -74,6 +74,50 @@ TEST(Text, FontHeightsFollowTheSignConvention) {
     }
 }
 
+// Dialogs make and delete a font each; a face must not outlive the last font object that uses it.
+TEST(Text, FacesGoWithTheirLastFont) {
+    MemDc m(64, 64, 2);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(m.dc, &tm);
+    const size_t before = ce::gdi::liveFontInstances();
+    for (int height = -400; height <= 400; height += 7) {
+        HFONT f = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Courier New");
+        HGDIOBJ old = SelectObject(m.dc, f);
+        ExtTextOutW(m.dc, 0, 0, 0, nullptr, u"Wg", 2, nullptr);
+        SelectObject(m.dc, old);
+        DeleteObject(f);
+    }
+    EXPECT_EQ(ce::gdi::liveFontInstances(), before);
+
+    // Two fonts of one description share the face, and deleting one leaves the other working.
+    HFONT a = CreateFontW(-21, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HFONT b = CreateFontW(-21, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(m.dc, a);
+    const int wa = textWidth(m.dc, u"Reminder");
+    SelectObject(m.dc, b);
+    EXPECT_EQ(ce::gdi::liveFontInstances(), before + 1);
+    SelectObject(m.dc, old);
+    DeleteObject(a);
+    SelectObject(m.dc, b);
+    EXPECT_EQ(textWidth(m.dc, u"Reminder"), wa);
+    SelectObject(m.dc, old);
+    DeleteObject(b);
+    EXPECT_EQ(ce::gdi::liveFontInstances(), before);
+}
+
+// Measuring skips rendering; the measured advance must still be the one drawing moves the pen by.
+TEST(Text, MeasuredAdvanceIsTheDrawnAdvance) {
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+        HFONT f = CreateFontW(-23, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, u"Times New Roman");
+        ce::gdi::FontInstance& face = ce::gdi::fontInstance(f);
+        for (char32_t c = 0x20; c < 0x7F; ++c) {
+            const int measured = face.advance(c);
+            EXPECT_EQ(face.glyph(c).advance, measured) << weight << " " << static_cast<int>(c);
+        }
+        DeleteObject(f);
+    }
+}
+
 TEST(Text, BoldIsWiderThanNormal) {
     MemDc m(4, 4, 2);
     HFONT normal = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
