@@ -1,6 +1,6 @@
 #include "dialogs/wav.h"
 
-#include <cstring>
+#include "common/wave_chunks.h"
 
 namespace ce::dialogs {
 namespace {
@@ -17,9 +17,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
-
-uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
 
 }  // namespace
 
@@ -47,51 +44,29 @@ std::vector<uint8_t> encodeWav(const PcmAudio& audio) {
 }
 
 std::optional<PcmAudio> decodeWav(const uint8_t* data, size_t size) {
-    if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    wave::Chunks chunks;
+    if (wave::findChunks(data, size, chunks) != wave::Layout::Found) return std::nullopt;
+    const wave::Format& f = chunks.format;
+    // Compressed formats are not taken.
+    if (f.tag != 1 || f.channels < 1 || f.channels > 2 || f.rate < 1000 || f.rate > 192000 ||
+        (f.bits != 8 && f.bits != 16))
         return std::nullopt;
-    bool haveFormat = false;
-    uint32_t channels = 0, rate = 0, bits = 0;
-    size_t pos = 12;
-    while (size - pos >= 8) {
-        const uint8_t* chunk = data + pos;
-        uint32_t length = get32(chunk + 4);
-        size_t body = pos + 8;
-        size_t available = size - body;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (length < 16 || available < 16) return std::nullopt;
-            if (get16(chunk + 8) != 1) return std::nullopt;   // compressed formats are not taken
-            channels = get16(chunk + 10);
-            rate = get32(chunk + 12);
-            bits = get16(chunk + 22);
-            if (channels < 1 || channels > 2 || rate < 1000 || rate > 192000 || (bits != 8 && bits != 16))
-                return std::nullopt;
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat) return std::nullopt;
-            // A truncated file keeps what it has.
-            size_t bytes = length < available ? length : available;
-            PcmAudio audio;
-            audio.rate = static_cast<int>(rate);
-            audio.channels = static_cast<int>(channels);
-            const uint8_t* p = data + body;
-            if (bits == 16) {
-                size_t n = bytes / 2;
-                n -= n % channels;
-                audio.samples.resize(n);
-                for (size_t i = 0; i < n; ++i) audio.samples[i] = static_cast<int16_t>(get16(p + 2 * i));
-            } else {
-                size_t n = bytes - bytes % channels;
-                audio.samples.resize(n);
-                for (size_t i = 0; i < n; ++i) audio.samples[i] = static_cast<int16_t>((p[i] - 128) * 256);
-            }
-            return audio;
-        }
-        // Chunks are padded to even lengths.
-        size_t advance = 8 + static_cast<size_t>(length) + (length & 1);
-        if (advance > size - pos) break;
-        pos += advance;
+    PcmAudio audio;
+    audio.rate = static_cast<int>(f.rate);
+    audio.channels = static_cast<int>(f.channels);
+    const uint8_t* p = chunks.samples;
+    const size_t bytes = chunks.sampleBytes;
+    if (f.bits == 16) {
+        size_t n = bytes / 2;
+        n -= n % f.channels;
+        audio.samples.resize(n);
+        for (size_t i = 0; i < n; ++i) audio.samples[i] = static_cast<int16_t>(wave::get16(p + 2 * i));
+    } else {
+        size_t n = bytes - bytes % f.channels;
+        audio.samples.resize(n);
+        for (size_t i = 0; i < n; ++i) audio.samples[i] = static_cast<int16_t>((p[i] - 128) * 256);
     }
-    return std::nullopt;
+    return audio;
 }
 
 }  // namespace ce::dialogs
