@@ -226,7 +226,7 @@ TEST_F(EditMessages, FocusNotifications) {
 class EditClipboard : public Session {
 protected:
     std::string storeFile() {
-        std::ifstream in(root / "clipboard.txt", std::ios::binary);
+        std::ifstream in(root() / "clipboard.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
@@ -256,12 +256,12 @@ TEST_F(EditClipboard, CutAndPasteRoundTripThroughTheDeviceClipboard) {
 
 TEST_F(EditClipboard, PasteSeesWhatAnotherProgramPut) {
     HWND edit = child(u"EDIT", 0, u"", 10, 10, 200, 18);
-    ASSERT_TRUE(ce::writeFileAtomically(root / "clipboard.txt", "caf\xc3\xa9"));
+    ASSERT_TRUE(ce::writeFileAtomically(root() / "clipboard.txt", "caf\xc3\xa9"));
     SendMessageW(edit, WM_PASTE, 0, 0);
     EXPECT_EQ(textOf(edit), u"café");
 
     // A damaged file pastes as replacement characters rather than failing or reading past its end.
-    ASSERT_TRUE(ce::writeFileAtomically(root / "clipboard.txt", std::string("a\xff\xfe", 3)));
+    ASSERT_TRUE(ce::writeFileAtomically(root() / "clipboard.txt", std::string("a\xff\xfe", 3)));
     SetWindowTextW(edit, u"");
     SendMessageW(edit, WM_PASTE, 0, 0);
     std::u16string got = textOf(edit);

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "gdi/png.h"
 #include "host/host.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
-#include "system/device_root.h"
-#include "system/process.h"
+#include "support/device_fixture.h"
+#include "support/golden_screen.h"
 #include "windows.h"
 
 namespace ctla {
@@ -63,33 +62,11 @@ inline LRESULT CALLBACK recordingParent(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cectla-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
-
-class Session : public ::testing::Test {
+class Session : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
-        std::string error;
-        root = tmp.path() / "device";
-        ASSERT_TRUE(ce::DeviceRoot(root).create(error)) << error;
-        ASSERT_TRUE(ce::Process::init(root, "headless", error)) << error;
-        ASSERT_TRUE(ce::kernel::startUp(false, error)) << error;
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         WNDCLASSW wc{};
         wc.lpfnWndProc = recordingParent;
         wc.lpszClassName = u"CtlaParent";
@@ -103,8 +80,7 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(parent)) DestroyWindow(parent);
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
+        DeviceFixture::TearDown();
     }
 
     HWND child(LPCWSTR cls, DWORD style, LPCWSTR text, int x, int y, int w, int h, int id = 100) {
@@ -116,15 +92,6 @@ protected:
 
 public:
     // Input and queries need no fixture state, so tables of cases can use them too.
-    // Delivers everything queued, input included.
-    static void pump() {
-        MSG m;
-        for (int guard = 0; guard < 10000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    }
-
     using K = ce::host::InputEvent::Kind;
     static void stylus(K kind, HWND hwnd, int x, int y) {
         POINT p{x, y};
@@ -185,28 +152,10 @@ public:
     // The screen now, against a golden PNG (written when missing or with CE_UPDATE_GOLDEN=1).
     static void expectScreenMatchesGolden(const std::string& name) {
         pump();
-        const std::filesystem::path golden = std::filesystem::path(CE_TEST_GOLDEN_DIR) / (name + ".png");
-        const ce::gdi::Surface& screen = ce::kernel::composedScreen();
-        std::string error;
-        if (std::getenv("CE_UPDATE_GOLDEN") || !std::filesystem::exists(golden)) {
-            std::filesystem::create_directories(golden.parent_path());
-            ASSERT_TRUE(ce::gdi::writePng(screen, golden, error)) << error;
-            return;
-        }
-        ce::gdi::Surface expected;
-        ASSERT_TRUE(ce::gdi::readPng(golden, expected, error)) << error;
-        ASSERT_EQ(expected.width, screen.width);
-        ASSERT_EQ(expected.height, screen.height);
-        int differing = 0;
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x)
-                if ((expected.rgbAt(x, y) & 0xFFFFFF) != (screen.rgbAt(x, y) & 0xFFFFFF)) ++differing;
-        EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+        ce::testing::expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / (name + ".png"));
     }
 
 protected:
-    TempDir tmp;
-    std::filesystem::path root;
     Recorder rec;
     HWND parent = nullptr;
 };

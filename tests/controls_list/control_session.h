@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "commctrl.h"
-#include "gdi/png.h"
 #include "host/host.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
-#include "system/device_root.h"
-#include "system/process.h"
+#include "support/device_fixture.h"
+#include "support/golden_screen.h"
 #include "windows.h"
 
 namespace ctltest {
@@ -89,33 +88,11 @@ inline LRESULT CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     return 0;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cectl-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
-
-class ControlSession : public ::testing::Test {
+class ControlSession : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
-        std::string error;
-        ce::DeviceRoot root(tmp.path() / "device");
-        ASSERT_TRUE(root.create(error)) << error;
-        ASSERT_TRUE(ce::Process::init(root.dir(), "headless", error)) << error;
-        ASSERT_TRUE(ce::kernel::startUp(false, error)) << error;
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         InitCommonControls();
         INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
@@ -133,8 +110,7 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(parent)) DestroyWindow(parent);
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
+        DeviceFixture::TearDown();
     }
 
     HWND child(LPCWSTR cls, DWORD style, int x, int y, int w, int h, int id = 100) {
@@ -142,15 +118,6 @@ protected:
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         pump();
         return hwnd;
-    }
-
-    // Delivers everything queued, input included.
-    static void pump() {
-        MSG m;
-        for (int guard = 0; guard < 10000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
     }
 
     using K = ce::host::InputEvent::Kind;
@@ -188,26 +155,9 @@ protected:
     // The screen now, against a golden PNG (written when missing or with CE_UPDATE_GOLDEN=1).
     static void expectScreenMatchesGolden(const std::string& name) {
         pump();
-        const std::filesystem::path golden = std::filesystem::path(CE_TEST_GOLDEN_DIR) / (name + ".png");
-        const ce::gdi::Surface& screen = ce::kernel::composedScreen();
-        std::string error;
-        if (std::getenv("CE_UPDATE_GOLDEN") || !std::filesystem::exists(golden)) {
-            std::filesystem::create_directories(golden.parent_path());
-            ASSERT_TRUE(ce::gdi::writePng(screen, golden, error)) << error;
-            return;
-        }
-        ce::gdi::Surface expected;
-        ASSERT_TRUE(ce::gdi::readPng(golden, expected, error)) << error;
-        ASSERT_EQ(expected.width, screen.width);
-        ASSERT_EQ(expected.height, screen.height);
-        int differing = 0;
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x)
-                if ((expected.rgbAt(x, y) & 0xFFFFFF) != (screen.rgbAt(x, y) & 0xFFFFFF)) ++differing;
-        EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+        ce::testing::expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / (name + ".png"));
     }
 
-    TempDir tmp;
     Recorder rec;
     HWND parent = nullptr;
 };

@@ -36,10 +36,14 @@ protected:
 
     const std::filesystem::path& root() const { return root_; }
 
-    // Dispatches everything that is waiting (posted messages, input, paints, due timers).
+public:
+    // Input and queries need no fixture state, so tables of cases can use them too.
+
+    // Dispatches everything that is waiting (posted messages, input, paints, due timers); the guard stops a
+    // window that keeps posting to itself from hanging the test.
     static void pump() {
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        for (int guard = 0; guard < 10000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
             if (m.message == WM_QUIT) break;
             TranslateMessage(&m);
             DispatchMessageW(&m);

@@ -52,7 +52,7 @@ protected:
                                       nullptr, nullptr);
         SetWindowLongPtrW(parent.hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&parent));
         parent.watched = fsDir() / "My Documents" / "ZorpaPage0.wav";
-        input = tmp.path() / "voice.wav";
+        input = root() / "voice.wav";
         writeInput();
         setenv("CEDEVICE_VOICE_INPUT", input.c_str(), 1);
     }

@@ -2,55 +2,25 @@
 // plus input the way a user gives it (stylus and keys through the kernel's input queue).
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "gdi/png.h"
 #include "host/host.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
-#include "system/process.h"
+#include "support/device_fixture.h"
+#include "support/golden_screen.h"
 #include "windows.h"
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cedlg-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
-
-class DeviceSession : public ::testing::Test {
+class DeviceSession : public ce::testing::DeviceFixture {
 protected:
-    void SetUp() override {
-        std::string error;
-        ce::DeviceRoot root(tmp.path() / "device");
-        ASSERT_TRUE(root.create(error)) << error;
-        ASSERT_TRUE(ce::Process::init(root.dir(), "headless", error)) << error;
-        ASSERT_TRUE(ce::kernel::startUp(false, error)) << error;
-    }
-    void TearDown() override {
-        ce::kernel::shutDown();
-        ce::Process::shutdown();
-    }
+    std::filesystem::path fsDir() const { return root() / "fs"; }
 
-    std::filesystem::path fsDir() const { return tmp.path() / "device" / "fs"; }
-
+public:
+    // Input goes into the kernel's queue without being dispatched: the dialog's modal loop takes it.
     static void tap(int x, int y) {
         using K = ce::host::InputEvent::Kind;
         ce::kernel::injectInput({K::StylusDown, x, y});
@@ -73,27 +43,9 @@ protected:
         ce::kernel::injectInput({K::KeyUp, 0, 0, VK_SHIFT});
     }
 
-    // The screen as a user sees it now, compared with (or, with CE_UPDATE_GOLDEN=1, written to) a golden PNG.
     static void expectScreenMatchesGolden(const std::filesystem::path& golden) {
-        const ce::gdi::Surface& screen = ce::kernel::composedScreen();
-        std::string error;
-        if (std::getenv("CE_UPDATE_GOLDEN") || !std::filesystem::exists(golden)) {
-            std::filesystem::create_directories(golden.parent_path());
-            ASSERT_TRUE(ce::gdi::writePng(screen, golden, error)) << error;
-            return;
-        }
-        ce::gdi::Surface expected;
-        ASSERT_TRUE(ce::gdi::readPng(golden, expected, error)) << error;
-        ASSERT_EQ(expected.width, screen.width);
-        ASSERT_EQ(expected.height, screen.height);
-        int differing = 0;
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x)
-                if ((expected.rgbAt(x, y) & 0xFFFFFF) != (screen.rgbAt(x, y) & 0xFFFFFF)) ++differing;
-        EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+        ce::testing::expectScreenMatchesGolden(golden);
     }
-
-    TempDir tmp;
 };
 
 // A plain top-level window to own dialogs; it counts its timer ticks and runs queued steps on them.
