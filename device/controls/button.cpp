@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classes.h"
+#include "commctrl_util.h"
 #include "windows.h"
 
 namespace ce::controls {
@@ -483,13 +484,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void registerButtonClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = buttonProc;
-    wc.cbWndExtra = sizeof(Button*);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"BUTTON";
-    RegisterClassW(&wc);
+    registerControlClass(u"BUTTON", buttonProc, CS_GLOBALCLASS | CS_DBLCLKS);
 }
 
 }  // namespace ce::controls

@@ -487,39 +487,18 @@ LRESULT ComboBox::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (!cs) return FALSE;
-        attachState(hwnd, std::make_unique<ComboBox>(hwnd, *cs));
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    if (msg == WM_NCDESTROY) {
-        destroyState<ComboBox>(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    ComboBox* state = stateOf<ComboBox>(hwnd);
-    return state ? state->handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+std::unique_ptr<ComboBox> makeComboBox(HWND hwnd, const CREATESTRUCTW* cs) {
+    return cs ? std::make_unique<ComboBox>(hwnd, *cs) : nullptr;
 }
+
+constexpr WNDPROC comboBoxProc = stateWindowProc<ComboBox, makeComboBox>;
 
 }  // namespace
 
 void registerComboBoxClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = comboBoxProc;
-    wc.cbWndExtra = kStateBytes;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"COMBOBOX";
-    RegisterClassW(&wc);
+    registerControlClass(u"COMBOBOX", comboBoxProc, CS_GLOBALCLASS | CS_DBLCLKS);
 
-    WNDCLASSW list{};
-    list.style = CS_GLOBALCLASS;
-    list.lpfnWndProc = comboListProc;
-    list.cbWndExtra = kStateBytes;
-    list.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    list.lpszClassName = kComboListClass;
-    RegisterClassW(&list);
+    registerControlClass(kComboListClass, comboListProc, CS_GLOBALCLASS);
 }
 
 }  // namespace ce::controls

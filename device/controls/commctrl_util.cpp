@@ -4,6 +4,16 @@
 
 namespace ce::controls {
 
+void registerControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
+    WNDCLASSW wc{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = kStateBytes;
+    wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 void notifyCommand(HWND control, WORD code) {
     HWND parent = GetParent(control);
     if (!parent) return;

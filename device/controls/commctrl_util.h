@@ -26,6 +26,28 @@ void destroyState(HWND hwnd) {
     SetWindowLongPtrW(hwnd, 0, 0);
 }
 
+// The window procedure of a control that keeps its state object in the first window word. `make` builds the
+// state from WM_NCCREATE's CREATESTRUCTW (which may be null); a null state refuses the window. The state
+// goes with WM_NCDESTROY; every other message goes to its handle().
+template <class T, auto make>
+LRESULT CALLBACK stateWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        std::unique_ptr<T> state = make(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        if (!state) return FALSE;
+        attachState(hwnd, std::move(state));
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    if (msg == WM_NCDESTROY) {
+        destroyState<T>(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    T* state = stateOf<T>(hwnd);
+    return state ? state->handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Registers a system-wide control class whose window words hold its state pointer.
+void registerControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor = IDC_ARROW);
+
 // WM_COMMAND to the parent: MAKEWPARAM(id, code), lParam the control.
 void notifyCommand(HWND control, WORD code);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classes.h"
+#include "commctrl_util.h"
 #include "clipboard.h"
 #include "edit_text.h"
 #include "scrollbar.h"
@@ -1000,13 +1001,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void registerEditClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = editProc;
-    wc.cbWndExtra = sizeof(Edit*);
-    wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-    wc.lpszClassName = u"EDIT";
-    RegisterClassW(&wc);
+    registerControlClass(u"EDIT", editProc, CS_GLOBALCLASS | CS_DBLCLKS, IDC_IBEAM);
 }
 
 }  // namespace ce::controls

@@ -149,42 +149,29 @@ LRESULT ListBoxWindow::listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
 
 namespace {
 
-LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool dropList) {
-    if (msg == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        const auto* params = dropList && cs ? static_cast<const ComboListParams*>(cs->lpCreateParams) : nullptr;
-        if (dropList && (!params || !params->model)) return FALSE;
-        const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
-        attachState(hwnd, std::make_unique<ListBoxWindow>(hwnd, style, params));
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    ListBoxWindow* state = stateOf<ListBoxWindow>(hwnd);
-    if (msg == WM_NCDESTROY) {
-        destroyState<ListBoxWindow>(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    if (!state) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return state->handle(msg, wParam, lParam);
+std::unique_ptr<ListBoxWindow> makeListBox(HWND hwnd, const CREATESTRUCTW* cs) {
+    return std::make_unique<ListBoxWindow>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0, nullptr);
+}
+
+// A combo box's drop-down list shares its owner's model; without one it is refused.
+std::unique_ptr<ListBoxWindow> makeComboList(HWND hwnd, const CREATESTRUCTW* cs) {
+    const auto* params = cs ? static_cast<const ComboListParams*>(cs->lpCreateParams) : nullptr;
+    if (!params || !params->model) return nullptr;
+    return std::make_unique<ListBoxWindow>(hwnd, static_cast<DWORD>(cs->style), params);
 }
 
 }  // namespace
 
 LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return dispatch(hwnd, msg, wParam, lParam, false);
+    return stateWindowProc<ListBoxWindow, makeListBox>(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK comboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return dispatch(hwnd, msg, wParam, lParam, true);
+    return stateWindowProc<ListBoxWindow, makeComboList>(hwnd, msg, wParam, lParam);
 }
 
 void registerListBoxClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = listBoxProc;
-    wc.cbWndExtra = kStateBytes;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"LISTBOX";
-    RegisterClassW(&wc);
+    registerControlClass(u"LISTBOX", listBoxProc, CS_GLOBALCLASS | CS_DBLCLKS);
 }
 
 }  // namespace ce::controls

@@ -449,30 +449,16 @@ LRESULT MonthCalendar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK monthCalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        attachState(hwnd, std::make_unique<MonthCalendar>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0));
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    if (msg == WM_NCDESTROY) {
-        destroyState<MonthCalendar>(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    MonthCalendar* state = stateOf<MonthCalendar>(hwnd);
-    return state ? state->handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+std::unique_ptr<MonthCalendar> makeMonthCalendar(HWND hwnd, const CREATESTRUCTW* cs) {
+    return std::make_unique<MonthCalendar>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0);
 }
+
+constexpr WNDPROC monthCalendarProc = stateWindowProc<MonthCalendar, makeMonthCalendar>;
 
 }  // namespace
 
 void registerMonthCalendarClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = monthCalendarProc;
-    wc.cbWndExtra = kStateBytes;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = MONTHCAL_CLASSW;
-    RegisterClassW(&wc);
+    registerControlClass(MONTHCAL_CLASSW, monthCalendarProc, CS_GLOBALCLASS);
 }
 
 }  // namespace ce::controls

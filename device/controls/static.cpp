@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classes.h"
+#include "commctrl_util.h"
 #include "windows.h"
 
 namespace ce::controls {
@@ -252,13 +253,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void registerStaticClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = staticProc;
-    wc.cbWndExtra = sizeof(Static*);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = u"STATIC";
-    RegisterClassW(&wc);
+    registerControlClass(u"STATIC", staticProc, CS_GLOBALCLASS | CS_DBLCLKS);
 }
 
 }  // namespace ce::controls

@@ -343,30 +343,16 @@ LRESULT Trackbar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK trackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        attachState(hwnd, std::make_unique<Trackbar>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0));
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    if (msg == WM_NCDESTROY) {
-        destroyState<Trackbar>(hwnd);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    Trackbar* state = stateOf<Trackbar>(hwnd);
-    return state ? state->handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+std::unique_ptr<Trackbar> makeTrackbar(HWND hwnd, const CREATESTRUCTW* cs) {
+    return std::make_unique<Trackbar>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0);
 }
+
+constexpr WNDPROC trackbarProc = stateWindowProc<Trackbar, makeTrackbar>;
 
 }  // namespace
 
 void registerTrackbarClass() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = trackbarProc;
-    wc.cbWndExtra = kStateBytes;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = TRACKBAR_CLASSW;
-    RegisterClassW(&wc);
+    registerControlClass(TRACKBAR_CLASSW, trackbarProc, CS_GLOBALCLASS);
 }
 
 }  // namespace ce::controls
