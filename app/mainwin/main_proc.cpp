@@ -125,6 +125,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         paintStrips(window);
         return 0;
     case WM_CLOSE:
+        // A close from outside (the device shutting down) keeps what was typed if the file takes it; the
+        // close button and command 801 have saved already.
+        keepChangedPage();
         closeMainWindow(window);
         return 0;
     case WM_NOTIFY:

@@ -53,10 +53,18 @@ int findOldestOverdueAlarm(FILETIME& due) {
     return result;
 }
 
-static void showPage(int position) {
+bool keepChangedPage() {
+    if (!pageDirty || noPageYet()) return true;
+    return writeCurrentPage();
+}
+
+// Makes `position` the page on show; false when the page it replaces had changes the file refused.
+static bool showPage(int position) {
+    const bool kept = keepChangedPage();
     header.currentPosition = static_cast<BYTE>(position);
     loadCurrentPage();
     pageShown = true;
+    return kept;
 }
 
 void enterAcknowledgeMode() {
@@ -64,13 +72,15 @@ void enterAcknowledgeMode() {
     acknowledgeMode = 0;
     FILETIME due{};
     const int p = findOldestOverdueAlarm(due);
+    bool kept = true;
     if (p != -1 && nowTicks() >= toTicks(due)) {
         acknowledgeMode = 1;
-        showPage(p);   // the page on show is not saved first
+        kept = showPage(p);
         PostMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
         SetFocus(MainWindow);
     }
     if (acknowledgeMode != was) InvalidateRect(MainWindow, nullptr, TRUE);
+    if (!kept) reportPageNotSaved();
 }
 
 static void leaveAcknowledgeMode() {
@@ -152,7 +162,8 @@ LRESULT onAlarmFired() {
         if (!noPageYet() && slot == slotOfPosition(header.currentPosition))
             currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
         if (!acknowledgeMode) {
-            showPage(p);
+            // What the user was typing is written first; a refusal is told once the alarm is up.
+            if (!showPage(p)) tellUser = true;
             SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
             acknowledgeMode = 1;
         }

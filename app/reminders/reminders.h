@@ -36,6 +36,9 @@ int inputGate();
 LRESULT onAlarmFired();                    // WM_APP_ALARM_FIRED
 LRESULT onAlarmTimer();                    // WM_TIMER
 LRESULT onMainWindowChar();                // WM_CHAR of the main window
+// Writes what the user changed on the page on show before something other than the user replaces it (an
+// alarm, a close from outside); false when the file refused it, which the caller tells when it may.
+bool keepChangedPage();
 
 // Sounds
 void chooseSoundAction();

@@ -320,6 +320,10 @@ void reportPageNotSaved() {
 }
 
 void saveCurrentPage() {
+    if (!writeCurrentPage()) reportPageNotSaved();
+}
+
+bool writeCurrentPage() {
     setWaitCursor(true);
     const int slot = slotOfPosition(header.currentPosition);
     static BYTE picture[kBottomRowBytes + kInkFieldSize];
@@ -334,10 +338,10 @@ void saveCurrentPage() {
     if (!written) {
         // The page stays in the window and marked changed, so the next save tries again.
         pageDirty = 1;
-        reportPageNotSaved();
-        return;
+        return false;
     }
     pageDirty = 0;
+    return true;
 }
 
 // --- Structural changes -----------------------------------------------------------------------------

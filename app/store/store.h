@@ -10,6 +10,8 @@ extern int pageDirty;
 void openStore();
 void loadCurrentPage();
 void saveCurrentPage();
+// The same without telling the user; false when the file refused (the page stays changed).
+bool writeCurrentPage();
 // Tells the user that a change to the page did not reach the data file (it stays in memory).
 void reportPageNotSaved();
 void newPage(bool append);

@@ -10,6 +10,7 @@ class Acknowledge : public ZorpaSession {
 protected:
     SYSTEMTIME startTime() const override { return at(2000, 3, 5, 10, 0, 0); }
 
+public:
     void fire() {
         PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
         pump();
@@ -154,6 +155,68 @@ TEST_F(Acknowledge, AVoiceMessageIsPlayedItselfAnyOtherSoundGivesTheInstallation
         EXPECT_EQ(sound(), playing(c.played)) << "case " << i;
         tapCanvas();
         EXPECT_EQ(acknowledgeMode, 0);
+    }
+}
+
+// What the user typed on the page on show is written before something other than the user puts another
+// page there or ends the program; the page that comes up is the one the alarm names.
+TEST_F(Acknowledge, TypedChangesAreWrittenBeforeAnAlarmOrACloseFromOutsideReplacesThem) {
+    struct Case {
+        const char* what;
+        std::function<void(Acknowledge&)> act;
+        int shownAfter;               // the position on show afterwards; -1 when the program has closed
+        const char16_t* titleOf1;     // page 1's title on file afterwards
+        BYTE flagsOf0;                // page 0's flags on file afterwards
+    };
+    const Case cases[] = {
+        {"an alarm for another page",
+         [](Acknowledge& t) {
+             putAlarm(2, ticksOf(at(2000, 3, 5, 9, 59)), true);
+             t.fire();
+         },
+         2, u"", 0},
+        {"an alarm for the page on show",
+         [](Acknowledge& t) {
+             putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), true);
+             t.fire();
+         },
+         0, u"", 0 /* written with the alarm disarmed */},
+        {"an overdue page coming up after the one acknowledged",
+         [](Acknowledge&) {
+             putAlarm(1, ticksOf(at(2000, 3, 5, 9, 0)), false);
+             putAlarm(2, ticksOf(at(2000, 3, 5, 9, 30)), false);
+             enterAcknowledgeMode();
+             // Typing on the overdue page goes into its edit; the acknowledging tap brings up the next one.
+             SetFocus(titleEdit);
+             type(u"Call back");
+             tapCanvas();
+         },
+         2, u"Call back", 0},
+        {"the device closing the program", [](Acknowledge&) { SendMessageW(MainWindow, WM_CLOSE, 0, 0); }, -1, u"",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        endWindow();
+        std::filesystem::remove(hostPath("Program Files/Zorpa/zorpa.dat"));
+        resetProgramState();
+        ASSERT_TRUE(readInstallation());
+        startWindow();
+        makePages(3);
+        SetFocus(titleEdit);
+        type(u"Dentist");
+        ASSERT_EQ(pageDirty, 1);
+
+        c.act(*this);
+        EXPECT_EQ(std::u16string(record(0).title), u"Dentist");
+        EXPECT_EQ(std::u16string(record(1).title), c.titleOf1);
+        EXPECT_EQ(record(0).flags, c.flagsOf0);
+        if (c.shownAfter < 0) {
+            EXPECT_FALSE(IsWindow(MainWindow));
+        } else {
+            EXPECT_EQ(header.currentPosition, c.shownAfter);
+            EXPECT_EQ(textOf(titleEdit), std::u16string(record(c.shownAfter).title));
+        }
     }
 }
 

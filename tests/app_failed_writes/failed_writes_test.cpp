@@ -115,6 +115,20 @@ private:
         static std::vector<std::u16string> seen;
         return seen;
     }
+
+protected:
+    // For each box: the page on show and whether the alarm sound played while it was up.
+    struct BoxMoment {
+        int position;
+        bool soundPlaying;
+        bool operator==(const BoxMoment&) const = default;
+    };
+    static std::vector<BoxMoment>& boxMoments() {
+        static std::vector<BoxMoment> seen;
+        return seen;
+    }
+
+private:
     static void CALLBACK answer(HWND, UINT, UINT_PTR, DWORD) {
         // The program's own boxes, and the sound choice's registry box.
         for (const char16_t* caption : {u"ZORPA!", u"Alarm"}) {
@@ -122,6 +136,7 @@ private:
             HWND text = box ? GetDlgItem(box, 0xFFFF) : nullptr;
             if (!text) continue;
             boxes().push_back(textOf(text));
+            boxMoments().push_back({header.currentPosition, soundPlaying != 0});
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
     }
@@ -260,6 +275,25 @@ TEST_F(FailedWrites, AReadOnlyDataFileRefusesEverySaveKeepsThePageAndIsLeftAsItW
     std::ifstream after(dataPath(), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
     EXPECT_TRUE(GetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat") & FILE_ATTRIBUTE_READONLY);
+}
+
+
+// An alarm does not wait for the user: its page comes up and plays, and the box saying that the page it
+// replaced could not be written comes after.
+TEST_F(FailedWrites, AnAlarmOverARefusedPageStillComesUpAndThenTellsTheUser) {
+    makePages(2);
+    putAlarm(1, ticksOf(at(2000, 3, 5, 14, 1)), true);
+    makeFileReadOnly();
+    typeTitle(u"typed before the alarm");
+    boxMoments().clear();
+    PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+    pump();
+    EXPECT_EQ(header.currentPosition, 1);
+    EXPECT_EQ(acknowledgeMode, 1);
+    EXPECT_EQ(sound(), "playing \"\\Program Files\\Zorpa\\zorpa.wav\" looped");
+    EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotSaved}) << "one box for the page and the disarm";
+    EXPECT_EQ(boxMoments(), (std::vector<BoxMoment>{{1, true}})) << "told with the alarm page up and playing";
+    EXPECT_EQ(std::u16string(record(0).title), u"");
 }
 
 
