@@ -53,9 +53,37 @@ int findOldestOverdueAlarm(FILETIME& due) {
     return result;
 }
 
+// A changed page the file refused when an alarm took its place: it stays in memory and comes back on show
+// when acknowledge mode ends, still changed, so nothing the user typed or drew is dropped.
+static PageRecord unsavedPage;
+static int unsavedSlot = -1;
+
 bool keepChangedPage() {
     if (!pageDirty || noPageYet()) return true;
-    return writeCurrentPage();
+    if (writeCurrentPage()) return true;
+    const int slot = slotOfPosition(header.currentPosition);
+    // One page is held; a second refusal in the same spell (typing on an alarm page) only tells the user.
+    if (unsavedSlot < 0 || unsavedSlot == slot) {
+        unsavedPage = currentPage;
+        unsavedSlot = slot;
+    }
+    return false;
+}
+
+void forgetUnsavedPage() { unsavedSlot = -1; }
+
+// Acknowledge mode has ended: the held page comes back at the position it has now.
+static void bringBackUnsavedPage() {
+    if (unsavedSlot < 0) return;
+    const int slot = unsavedSlot;
+    unsavedSlot = -1;
+    for (int p = 0; p <= header.lastPosition && p < kMaxPages; ++p) {
+        if (slotOfPosition(p) != slot) continue;
+        header.currentPosition = static_cast<BYTE>(p);
+        restoreUnsavedPage(unsavedPage);
+        PostMessageW(pageSlider, TBM_SETPOS, TRUE, p);
+        return;
+    }
 }
 
 // Makes `position` the page on show; false when the page it replaces had changes the file refused.
@@ -79,12 +107,14 @@ void enterAcknowledgeMode() {
         PostMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
         SetFocus(MainWindow);
     }
+    if (!acknowledgeMode) bringBackUnsavedPage();
     if (acknowledgeMode != was) InvalidateRect(MainWindow, nullptr, TRUE);
     if (!kept) reportPageNotSaved();
 }
 
 static void leaveAcknowledgeMode() {
     acknowledgeMode = 0;
+    bringBackUnsavedPage();
     InvalidateRect(MainWindow, nullptr, TRUE);
 }
 
@@ -114,6 +144,10 @@ int checkAcknowledge() {
         currentPage.alarmTime = FILETIME{0, 0};
         currentPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
         SendMessageW(alarmCheckbox, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+    if (slot == unsavedSlot) {
+        unsavedPage.alarmTime = FILETIME{0, 0};
+        unsavedPage.flags &= static_cast<BYTE>(~PAGE_ALARM_ARMED);
     }
     enterAcknowledgeMode();
     if (tellUser) reportPageNotSaved();

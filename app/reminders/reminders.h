@@ -39,6 +39,8 @@ LRESULT onMainWindowChar();                // WM_CHAR of the main window
 // Writes what the user changed on the page on show before something other than the user replaces it (an
 // alarm, a close from outside); false when the file refused it, which the caller tells when it may.
 bool keepChangedPage();
+// Drops a page held back that way (a run starting anew).
+void forgetUnsavedPage();
 
 // Sounds
 void chooseSoundAction();

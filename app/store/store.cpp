@@ -239,20 +239,32 @@ void openStore() {
 
 static void setWaitCursor(bool on) { SetCursor(on ? LoadCursorW(nullptr, IDC_WAIT) : nullptr); }
 
+// Puts `currentPage` of `slot` into the window's controls and picture.
+static void showCurrentPage(int slot) {
+    SendMessageW(intervalCombo, CB_SETCURSEL, currentPage.intervalIndex, 0);
+    SendMessageW(alarmCheckbox, BM_SETCHECK, (currentPage.flags & PAGE_ALARM_ARMED) ? 1 : 0, 0);
+    SetWindowTextW(titleEdit, currentPage.title);
+    SetWindowTextW(noteEdit, currentPage.noteText);
+    PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
+    static BYTE picture[kBottomRowBytes + kInkFieldSize];
+    if (pictureLength() <= static_cast<int>(sizeof(picture))) {
+        assemblePicture(currentPage, slot, picture);
+        showPicture(picture);
+    }
+}
+
+void restoreUnsavedPage(const PageRecord& page) {
+    currentPage = page;
+    showCurrentPage(slotOfPosition(header.currentPosition));
+    InvalidateRect(InkCanvas, nullptr, TRUE);
+    pageDirty = 1;
+}
+
 void loadCurrentPage() {
     setWaitCursor(true);
     const int slot = slotOfPosition(header.currentPosition);
     if (readRecord(slot, currentPage)) {
-        SendMessageW(intervalCombo, CB_SETCURSEL, currentPage.intervalIndex, 0);
-        SendMessageW(alarmCheckbox, BM_SETCHECK, (currentPage.flags & PAGE_ALARM_ARMED) ? 1 : 0, 0);
-        SetWindowTextW(titleEdit, currentPage.title);
-        SetWindowTextW(noteEdit, currentPage.noteText);
-        PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
-        static BYTE picture[kBottomRowBytes + kInkFieldSize];
-        if (pictureLength() <= static_cast<int>(sizeof(picture))) {
-            assemblePicture(currentPage, slot, picture);
-            showPicture(picture);
-        }
+        showCurrentPage(slot);
     } else {
         // A record cut short (or a page the file cannot give) shows as an empty page.
         makeEmptyPage(currentPage);

@@ -12,6 +12,9 @@ void loadCurrentPage();
 void saveCurrentPage();
 // The same without telling the user; false when the file refused (the page stays changed).
 bool writeCurrentPage();
+// Shows `page`, the current position's page as it was in memory when the file refused it, and keeps it
+// changed so the next save writes it.
+void restoreUnsavedPage(const PageRecord& page);
 // Tells the user that a change to the page did not reach the data file (it stays in memory).
 void reportPageNotSaved();
 void newPage(bool append);

@@ -151,6 +151,7 @@ protected:
         memset(&header, 0, sizeof(header));
         memset(&currentPage, 0, sizeof(currentPage));
         pageDirty = 0;
+        forgetUnsavedPage();
     }
 
     // The program's window as a start by the user builds it (without hiding it).

@@ -279,21 +279,43 @@ TEST_F(FailedWrites, AReadOnlyDataFileRefusesEverySaveKeepsThePageAndIsLeftAsItW
 
 
 // An alarm does not wait for the user: its page comes up and plays, and the box saying that the page it
-// replaced could not be written comes after.
-TEST_F(FailedWrites, AnAlarmOverARefusedPageStillComesUpAndThenTellsTheUser) {
-    makePages(2);
-    putAlarm(1, ticksOf(at(2000, 3, 5, 14, 1)), true);
-    makeFileReadOnly();
-    typeTitle(u"typed before the alarm");
-    boxMoments().clear();
-    PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
-    pump();
-    EXPECT_EQ(header.currentPosition, 1);
-    EXPECT_EQ(acknowledgeMode, 1);
-    EXPECT_EQ(sound(), "playing \"\\Program Files\\Zorpa\\zorpa.wav\" looped");
-    EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotSaved}) << "one box for the page and the disarm";
-    EXPECT_EQ(boxMoments(), (std::vector<BoxMoment>{{1, true}})) << "told with the alarm page up and playing";
-    EXPECT_EQ(std::u16string(record(0).title), u"");
+// replaced could not be written comes after. That page stays in memory and is back once acknowledged.
+TEST_F(FailedWrites, AnAlarmOverARefusedPageComesUpTellsTheUserAndGivesThePageBackAfter) {
+    for (int alarmOn : {1, 0}) {
+        SCOPED_TRACE(alarmOn == 1 ? "an alarm for another page" : "an alarm for the page on show");
+        endWindow();
+        SetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat", FILE_ATTRIBUTE_NORMAL);
+        std::filesystem::remove(dataPath());
+        restart();
+        makePages(2);
+        putAlarm(alarmOn, ticksOf(at(2000, 3, 5, 14, 1)), true);
+        makeFileReadOnly();
+        typeTitle(u"typed before the alarm");
+        drawStroke(70);
+        boxMoments().clear();
+        PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+        pump();
+        EXPECT_EQ(header.currentPosition, alarmOn);
+        EXPECT_EQ(acknowledgeMode, 1);
+        EXPECT_EQ(textOf(titleEdit), u"") << "the alarm page as the file has it";
+        EXPECT_EQ(sound(), "playing \"\\Program Files\\Zorpa\\zorpa.wav\" looped");
+        EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotSaved}) << "one box for the page and the disarm";
+        EXPECT_EQ(boxMoments(), (std::vector<BoxMoment>{{alarmOn, true}})) << "told with the alarm page up and playing";
+
+        // Acknowledged, the alarm page makes way for the typed page, still changed, so the next save writes it.
+        tapCentre(InkCanvas);
+        EXPECT_EQ(acknowledgeMode, 0);
+        EXPECT_EQ(header.currentPosition, 0);
+        EXPECT_EQ(SendMessageW(pageSlider, TBM_GETPOS, 0, 0), 0);
+        EXPECT_EQ(textOf(titleEdit), u"typed before the alarm");
+        EXPECT_TRUE(strokeShown(70));
+        EXPECT_TRUE(pageDirty);
+        EXPECT_EQ(toTicks(currentPage.alarmTime), 0u) << "an acknowledged alarm does not come back with the page";
+        EXPECT_FALSE(currentPage.flags & PAGE_ALARM_ARMED);
+        turnTo(1);
+        EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotSaved}) << "the next save tries it again";
+        EXPECT_EQ(header.currentPosition, 0);
+    }
 }
 
 
