@@ -72,9 +72,6 @@ static LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(wParam) == EN_CHANGE) pageDirty = 1;
         return 0;
     case IDC_INTERVALCOMBO:
-        // The list losing the focus is no input: the alarm start takes the focus from it, and that must not
-        // acknowledge the alarm it is starting. A tap elsewhere passes the gate where it lands.
-        if (HIWORD(wParam) == CBN_KILLFOCUS) return 0;
         return onIntervalCommand(wParam, lParam);
     case IDC_ALARMCHECKBOX:
         return onAlarmCheckboxCommand(wParam, lParam);

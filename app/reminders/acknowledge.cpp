@@ -75,15 +75,12 @@ void forgetUnsavedPage() { unsavedSlot = -1; }
 // Acknowledge mode has ended: the held page comes back at the position it has now.
 static void bringBackUnsavedPage() {
     if (unsavedSlot < 0) return;
-    const int slot = unsavedSlot;
+    const int position = positionOfSlot(unsavedSlot);
     unsavedSlot = -1;
-    for (int p = 0; p <= header.lastPosition && p < kMaxPages; ++p) {
-        if (slotOfPosition(p) != slot) continue;
-        header.currentPosition = static_cast<BYTE>(p);
-        restoreUnsavedPage(unsavedPage);
-        PostMessageW(pageSlider, TBM_SETPOS, TRUE, p);
-        return;
-    }
+    if (position < 0) return;
+    header.currentPosition = static_cast<BYTE>(position);
+    restoreUnsavedPage(unsavedPage);
+    PostMessageW(pageSlider, TBM_SETPOS, TRUE, position);
 }
 
 // Makes `position` the page on show; false when the page it replaces had changes the file refused.

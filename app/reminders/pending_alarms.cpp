@@ -32,12 +32,6 @@ static bool matchesFile(const PendingAlarm& p, const PageRecord& onFile) {
     return !(onFile.flags & PAGE_FREE) && onFile.flags == p.fileFlags && sameTime(onFile.alarmTime, p.fileTime);
 }
 
-static bool slotHasPosition(int slot) {
-    for (int position = 0; position <= header.lastPosition; ++position)
-        if (slotOfPosition(position) == slot) return true;
-    return false;
-}
-
 static void drop(int slot) {
     if (!pending[slot].kept) return;
     pending[slot].kept = false;
@@ -72,7 +66,7 @@ void retryPendingAlarms() {
         PendingAlarm& p = pending[slot];
         if (!p.kept) continue;
         if (!readRecordPrefix(slot, onFile, kAlarmPartSize, fileSize)) continue;   // kept: maybe readable later
-        if (!matchesFile(p, onFile) || !slotHasPosition(slot)) {
+        if (!matchesFile(p, onFile) || positionOfSlot(slot) < 0) {
             drop(slot);   // saved since, or the page is gone
             continue;
         }

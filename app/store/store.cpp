@@ -81,12 +81,14 @@ int slotOfPosition(int position) {
     return slot < header.slotCount ? slot : -1;
 }
 
-static bool slotIsReferenced(int slot) {
+int positionOfSlot(int slot) {
     for (int p = 0; p <= header.lastPosition && p < kMaxPages; ++p) {
-        if (header.pageOrder[p] == slot) return true;
+        if (header.pageOrder[p] == slot) return p;
     }
-    return false;
+    return -1;
 }
+
+static bool slotIsReferenced(int slot) { return positionOfSlot(slot) >= 0; }
 
 // --- The page controls ------------------------------------------------------------------------------
 

@@ -28,6 +28,8 @@ bool readRecord(int slot, PageRecord& out);
 bool writeRecordPrefix(int slot, const PageRecord& record, DWORD bytes);
 // The slot of a position, or -1 when the header's order entry is out of range.
 int slotOfPosition(int position);
+// The position that names `slot`, or -1 when none does.
+int positionOfSlot(int slot);
 
 // Page list dialog procedure (dialog 102).
 BOOL CALLBACK PageListDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
