@@ -1,6 +1,7 @@
 // The program's main window built in this process on a fresh device with the program's resources, the
 // clock set by the test, and helpers to script modal dialogs and to read the data file.
 #pragma once
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,7 +136,15 @@ protected:
     void TearDown() override {
         endWindow();
         ce::timed::stopService(ce::DeviceRoot(root()), 5000);
+        unsetenv("CEDEVICE_VOICE_INPUT");
         DeviceFixture::TearDown();
+    }
+
+    // A short wave file stands in for the microphone of the voice recorder, until the test ends.
+    void feedVoiceInput() {
+        const std::string input = (root() / "voice-input.wav").string();
+        writeWav(input);
+        setenv("CEDEVICE_VOICE_INPUT", input.c_str(), 1);
     }
 
     static void resetProgramState() {

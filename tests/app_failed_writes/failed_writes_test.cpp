@@ -356,13 +356,7 @@ protected:
         FailedWrites::SetUp();
         if (HasFatalFailure()) return;
         writeWav(hostPath("Program Files/Zorpa/chime.wav"));
-        voiceInput_ = (root() / "voice-input.wav").string();
-        writeWav(voiceInput_);
-        setenv("CEDEVICE_VOICE_INPUT", voiceInput_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("CEDEVICE_VOICE_INPUT");
-        FailedWrites::TearDown();
+        feedVoiceInput();
     }
 
 public:
@@ -426,9 +420,6 @@ public:
         tapCentre(childWithText(rec, u"OK"));
         pump();
     }
-
-private:
-    std::string voiceInput_;
 };
 
 const AlarmWrite kAlarmWrites[] = {

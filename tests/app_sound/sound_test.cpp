@@ -15,13 +15,7 @@ protected:
         if (HasFatalFailure()) return;
         writeWav(hostPath("My Documents/chime.wav"));
         writeWav(hostPath("My Documents/bell.wav"));
-        voiceInput_ = (root() / "voice-input.wav").string();
-        writeWav(voiceInput_);
-        setenv("CEDEVICE_VOICE_INPUT", voiceInput_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("CEDEVICE_VOICE_INPUT");
-        ZorpaSession::TearDown();
+        feedVoiceInput();
     }
 
     static void tapChooseSound() { tapClient(buttonStripRect.right - 50, 7); }
@@ -39,8 +33,6 @@ protected:
         tapCentre(childWithText(rec, u"Stop"));
         tapCentre(childWithText(rec, button));
     }
-
-    std::string voiceInput_;
 };
 
 TEST_F(Sounds, AChosenFileBecomesTheAlarmSoundEverywhereAndSurvivesARestart) {
