@@ -57,9 +57,11 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
                 return 2;
             }
             p.storageBytes = v;
-        } else {
-            std::fprintf(stderr, "cedevice: unknown option '%s'\n", args[i].c_str());
+        } else if (args[i] == "--screen" || args[i] == "--os" || args[i] == "--storage") {
+            std::fprintf(stderr, "cedevice init: %s needs a value\n", args[i].c_str());
             return 2;
+        } else {
+            return unknownOption("init", args[i], {"--screen", "--os", "--storage"});
         }
     }
     if (!root.writeProfile(p)) {
@@ -225,9 +227,21 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
 
 std::vector<Command> deviceCommands() {
     return {
-        {"init", "[--screen WxH] [--os N] [--storage BYTES]", initCommand},
-        {"run", "PATH [ARGS...] [--headless|--sdl] [--wait]", runCommand},
-        {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand},
+        {"init", "[--screen WxH] [--os N] [--storage BYTES]", initCommand,
+         "create a device, or change the profile of one\n"
+         "  --screen WxH     screen size in pixels: 240x320 (the default), 480x240, 640x240, or any other\n"
+         "  --os N           the operating system's major version (3 by default; 1 for the old behaviours)\n"
+         "  --storage BYTES  size of its storage; writes past it fail as on a full device (0: no limit)\n"
+         "Prints the device's folder and profile."},
+        {"run", "PATH [ARGS...] [--headless|--sdl] [--wait]", runCommand,
+         "start a program of the device, e.g. '\\Program Files\\Zorpa\\zorpa.exe'\n"
+         "ARGS become its command line. It runs in the device's window (--sdl, the default when there is a\n"
+         "display) or without one (--headless). Prints its process id once it is ready for input;\n"
+         "--wait waits until it ends instead and returns its exit code."},
+        {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand,
+         "read the device's clock, set it, or let time pass on the device\n"
+         "'set' moves the wall clock only, as a user setting the time does. 'advance' moves the wall clock\n"
+         "and the tick count together, so timers and timed starts due in that span happen, in order."},
     };
 }
 

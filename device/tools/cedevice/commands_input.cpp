@@ -167,20 +167,33 @@ int fileRequest(Context& ctx, const std::vector<std::string>& args, const char* 
 
 std::vector<Command> inputCommands() {
     return {
-        {"tap", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down", "up"}); }},
-        {"down", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down"}); }},
-        {"move", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"move"}); }},
-        {"up", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"up"}); }},
+        {"tap", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down", "up"}); },
+         "tap the screen with the stylus at pixel X Y (0 0 is the top left corner)"},
+        {"down", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down"}); },
+         "put the stylus down at X Y"},
+        {"move", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"move"}); },
+         "move the stylus to X Y (drawing, while it is down)"},
+        {"up", "X Y", [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"up"}); },
+         "lift the stylus at X Y"},
         // Both taps in one command, so they land within the double-click time however busy the machine is.
         {"double-tap", "X Y",
-         [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down", "up", "down", "up"}); }},
+         [](Context& c, const std::vector<std::string>& a) { return stylus(c, a, {"down", "up", "down", "up"}); },
+         "tap twice at X Y, quickly enough for a double-tap"},
         {"key", "NAME... (Up Down Left Right Enter Escape Backspace Tab Delete Home End Space F1, Shift+Left, Ctrl+C)",
-         keyCommand},
-        {"type", "TEXT", typeCommand},
+         keyCommand,
+         "press keys, one after the other; Up and Down are also the device's hardware keys\n"
+         "A chord such as Shift+Left or Ctrl+C holds the keys before the last one while it is pressed;\n"
+         "a single character stands for its own key."},
+        {"type", "TEXT", typeCommand, "type TEXT on the keyboard, a key for each character"},
         {"screenshot", "FILE.png",
-         [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "screenshot", false); }},
+         [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "screenshot", false); },
+         "save the device's screen as a PNG of the screen's size"},
         {"windows", "",
-         [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "windows", true); }},
+         [](Context& c, const std::vector<std::string>& a) { return fileRequest(c, a, "windows", true); },
+         "list the windows and notification icons, one JSON object a line\n"
+         "Each tells its handle, parent, class, text, id, style, rectangle on the screen, whether it is\n"
+         "visible, enabled, focused or in front, and what a control shows (items, selection, check state,\n"
+         "trackbar position, the chosen date)."},
         {"stats", "",
          [](Context& c, const std::vector<std::string>& a) {
              if (!a.empty()) {
@@ -195,7 +208,8 @@ std::vector<Command> inputCommands() {
              if (!ask(*sock, "stats", reply, 30000, "stats ")) return 1;
              std::printf("%s\n", reply.c_str() + 6);
              return 0;
-         }},
+         },
+         "the program's live device objects per kind and its memory, as JSON"},
         {"wait-idle", "[--timeout S]",
          [](Context& c, const std::vector<std::string>& a) {
              double seconds = 30;
@@ -203,7 +217,8 @@ std::vector<Command> inputCommands() {
              auto sock = target(c);
              if (!sock) return 1;
              return waitIdle(*sock, static_cast<int>(seconds * 1000)) ? 0 : 1;
-         }},
+         },
+         "wait until the program has handled all its input (30 s at most, or S)"},
     };
 }
 

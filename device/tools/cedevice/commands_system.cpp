@@ -191,11 +191,16 @@ int service(Context& ctx, const std::vector<std::string>& args) {
 
 std::vector<Command> systemCommands() {
     return {
-        {"reg", "get KEY VALUE | set KEY VALUE TEXT", reg},
-        {"schedule", "", schedule},
-        {"sound", "", sound},
-        {"stop", "", stop},
-        {"service", "[--install|--uninstall]", service},
+        {"reg", "get KEY VALUE | set KEY VALUE TEXT", reg,
+         "read or write a string value of the device's registry\n"
+         "KEY is a full key name such as 'HKEY_LOCAL_MACHINE\\Software\\Apps\\Velmont Zorpa!'."},
+        {"schedule", "", schedule, "list the pending timed starts: moment and program"},
+        {"sound", "", sound, "tell what is playing: the sound's path and whether it loops, or nothing"},
+        {"stop", "", stop, "end every program of the device and its timed-start service"},
+        {"service", "[--install|--uninstall]", service,
+         "run the timed-start service, which starts programs at their moments\n"
+         "Without an option it runs in the foreground (programs start it when they need it). --install has\n"
+         "the desktop session start it at login; --uninstall undoes that."},
     };
 }
 
