@@ -1,16 +1,21 @@
-// zorpa-setup [--root DIR] [--remove [--purge]] [--no-desktop-entry]
+// zorpa-setup [--root DIR] [--remove [--purge]] [--no-desktop-entry] | --start
 //
 // Puts the program onto a device: "\Program Files\Zorpa\zorpa.exe" with its alarm sound "zorpa.wav"
 // beside it, the help file into "\Windows", the registry key with "InstallDir", and a desktop entry
 // that starts the program on the default device. --remove takes them away again; the user's notes
-// (zorpa.dat) stay unless --purge is given.
+// (zorpa.dat) stay unless --purge is given. --start, the application menu's command, makes the device
+// and installs the program where that has not been done (or the copy there is older), then starts it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "common/nearest_word.h"
 
 #include "system/device_paths.h"
 #include "system/device_root.h"
@@ -28,17 +33,62 @@ struct Options {
     bool remove = false;
     bool purge = false;
     bool desktopEntry = true;
+    bool start = false;
 };
 
+constexpr const char* kUsage = "usage: zorpa-setup [--root DIR] [--remove [--purge]] [--no-desktop-entry] | --start\n";
+constexpr std::string_view kOptions[] = {"--root", "--remove", "--purge", "--no-desktop-entry", "--start", "--help"};
+
 int usage() {
-    std::fprintf(stderr, "usage: zorpa-setup [--root DIR] [--remove [--purge]] [--no-desktop-entry]\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int help() {
+    std::fputs(kUsage, stdout);
+    std::fputs("\n"
+               "Installs Zorpa! onto a device: \"\\Program Files\\Zorpa\\zorpa.exe\" with its alarm sound, the help\n"
+               "file in \"\\Windows\" and its registry key; and \"Zorpa!\" into the application menu.\n\n"
+               "  --root DIR          the device (default $CEDEVICE_ROOT, else ~/.local/share/zorpa/device);\n"
+               "                      it is made when there is none\n"
+               "  --remove            take the program off the device; its notes (zorpa.dat) stay\n"
+               "  --purge             with --remove, delete the notes too\n"
+               "  --no-desktop-entry  leave the application menu alone\n"
+               "  --start             make the device and install the program if that is not done yet,\n"
+               "                      then start it (what \"Zorpa!\" in the application menu runs)\n",
+               stdout);
+    return 0;
+}
+
+int unknownOption(const std::string& option) {
+    std::string near = ce::nearestWord(option, std::vector<std::string_view>(std::begin(kOptions), std::end(kOptions)));
+    std::fprintf(stderr, "zorpa-setup: unknown option '%s'", option.c_str());
+    if (!near.empty()) std::fprintf(stderr, " (did you mean '%s'?)", near.c_str());
+    std::fprintf(stderr, "\n");
+    return usage();
 }
 
 fs::path selfDir() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : self.parent_path();
+}
+
+// The program and its files: beside this command in the build, or where an installation puts them.
+fs::path packaged(const char* name) {
+    const fs::path bin = selfDir();
+    std::error_code ec;
+    for (const fs::path& dir : {bin, bin / ZORPA_PROGRAM_DIR, bin / ZORPA_DATA_DIR}) {
+        if (fs::is_regular_file(dir / name, ec)) return (dir / name).lexically_normal();
+    }
+    return bin / name;
+}
+
+// The largest icon, for desktop entries of a build that is not installed under the icon theme.
+fs::path iconFile() {
+    fs::path icon = (selfDir() / ZORPA_ICON_FROM_BIN).lexically_normal();
+    std::error_code ec;
+    return fs::is_regular_file(icon, ec) ? icon : fs::path();
 }
 
 std::optional<fs::path> onDevice(const ce::DeviceRoot& root, std::u16string_view path) {
@@ -93,6 +143,7 @@ bool writeDesktopEntry(std::string& error) {
         << "Exec=\"" << cedevice.string() << "\" run \"/Program Files/Zorpa/zorpa.exe\"\n"
         << "Terminal=false\n"
         << "Categories=Utility;\n";
+    if (fs::path icon = iconFile(); !icon.empty()) out << "Icon=" << icon.string() << "\n";
     if (!out) {
         error = "cannot write " + path.string();
         return false;
@@ -117,9 +168,8 @@ int install(const Options& o) {
         std::fprintf(stderr, "zorpa-setup: the device at %s has no usable file system\n", o.root.c_str());
         return 1;
     }
-    const fs::path bin = selfDir();
-    if (!copyInto(bin / "zorpa", *exe, true, error) || !copyInto(bin / "zorpa.wav", *wav, false, error) ||
-        !copyInto(bin / "zorpa.htc", *help, false, error) ||
+    if (!copyInto(packaged("zorpa"), *exe, true, error) || !copyInto(packaged("zorpa.wav"), *wav, false, error) ||
+        !copyInto(packaged("zorpa.htc"), *help, false, error) ||
         !ce::registry::setString(root, kKey, u"InstallDir", kInstallDir, error)) {
         std::fprintf(stderr, "zorpa-setup: %s\n", error.c_str());
         return 1;
@@ -162,6 +212,46 @@ int uninstall(const Options& o) {
 
 }  // namespace
 
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+// Whether the device holds this installation's program and files as they are now.
+bool upToDate(const Options& o) {
+    ce::DeviceRoot root(o.root);
+    if (!root.exists()) return false;
+    const std::pair<const char*, std::u16string_view> files[] = {{"zorpa", u"\\Program Files\\Zorpa\\zorpa.exe"},
+                                                                 {"zorpa.wav", u"\\Program Files\\Zorpa\\zorpa.wav"},
+                                                                 {"zorpa.htc", u"\\Windows\\zorpa.htc"}};
+    for (const auto& [name, devicePath] : files) {
+        auto onDeviceFile = ce::hostPathFor(root, devicePath, true);
+        if (!onDeviceFile || !sameFile(packaged(name), *onDeviceFile)) return false;
+    }
+    std::u16string dir;
+    std::string error;
+    return ce::registry::getString(root, kKey, u"InstallDir", dir, error) && dir == kInstallDir;
+}
+
+int start(Options o) {
+    o.desktopEntry = false;   // the application menu has its entry already
+    if (!upToDate(o)) {
+        if (int failed = install(o)) return failed;
+    }
+    const std::string cedevice = (selfDir() / "cedevice").string();
+    const std::string root = fs::absolute(o.root).string();
+    std::vector<std::string> args = {cedevice, "--root", root, "run", "\\Program Files\\Zorpa\\zorpa.exe"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    ::execv(cedevice.c_str(), argv.data());
+    std::perror(("zorpa-setup: cannot start " + cedevice).c_str());
+    return 1;
+}
+
 int main(int argc, char** argv) {
     Options o;
     o.root = ce::DeviceRoot::defaultPath();
@@ -171,8 +261,14 @@ int main(int argc, char** argv) {
         else if (a == "--remove") o.remove = true;
         else if (a == "--purge") o.purge = true;
         else if (a == "--no-desktop-entry") o.desktopEntry = false;
-        else return usage();
+        else if (a == "--start") o.start = true;
+        else if (a == "--help" || a == "-h") return help();
+        else if (a == "--root") {
+            std::fprintf(stderr, "zorpa-setup: --root needs the device's folder\n");
+            return usage();
+        } else return unknownOption(a);
     }
-    if (o.purge && !o.remove) return usage();
+    if ((o.purge && !o.remove) || (o.start && o.remove)) return usage();
+    if (o.start) return start(o);
     return o.remove ? uninstall(o) : install(o);
 }
