@@ -27,14 +27,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096;
 }
 
-int initCommand(Context& ctx, const std::vector<std::string>& args) {
-    ce::DeviceRoot root(ctx.root);
-    std::string error;
-    if (!root.exists() && !root.create(error)) {
-        std::fprintf(stderr, "cedevice: cannot create the device at %s: %s\n", ctx.root.c_str(), error.c_str());
-        return 1;
-    }
-    ce::Profile p = root.readProfile();
+// Sets what the options of `cedevice init` ask for in `p`; an exit code other than 0 for a mistake.
+int applyInitOptions(const std::vector<std::string>& args, ce::Profile& p) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--screen" && i + 1 < args.size()) {
             if (!parseSize(args[++i], p.screenWidth, p.screenHeight)) {
@@ -64,6 +58,21 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
             return unknownOption("init", args[i], {"--screen", "--os", "--storage"});
         }
     }
+    return 0;
+}
+
+int initCommand(Context& ctx, const std::vector<std::string>& args) {
+    // A command line with a mistake makes no device.
+    ce::Profile p;
+    if (int bad = applyInitOptions(args, p)) return bad;
+    ce::DeviceRoot root(ctx.root);
+    std::string error;
+    if (!root.exists() && !root.create(error)) {
+        std::fprintf(stderr, "cedevice: cannot create the device at %s: %s\n", ctx.root.c_str(), error.c_str());
+        return 1;
+    }
+    p = root.readProfile();
+    applyInitOptions(args, p);
     if (!root.writeProfile(p)) {
         std::fprintf(stderr, "cedevice: cannot write the profile of %s\n", ctx.root.c_str());
         return 1;
