@@ -7,16 +7,18 @@
 // and installs the program where that has not been done (or the copy there is older), then starts it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/nearest_word.h"
-
 #include "system/device_paths.h"
 #include "system/device_root.h"
 #include "system/registry.h"
@@ -210,8 +212,6 @@ int uninstall(const Options& o) {
     return 0;
 }
 
-}  // namespace
-
 bool sameFile(const fs::path& a, const fs::path& b) {
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
     if (!fa || !fb) return false;
@@ -251,6 +251,8 @@ int start(Options o) {
     std::perror(("zorpa-setup: cannot start " + cedevice).c_str());
     return 1;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Options o;
