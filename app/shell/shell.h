@@ -1,5 +1,6 @@
 // The application shell: paths, screen model, the main window and its children, shared handles.
 #pragma once
+#include "shell/device_model.h"
 #include "windows.h"
 
 constexpr UINT WM_APP_TRAY = 2021;
@@ -12,13 +13,6 @@ constexpr int IDC_PAGESLIDER = 1002;
 constexpr int IDC_INTERVALCOMBO = 1003;
 constexpr int IDC_ALARMCHECKBOX = 1004;
 constexpr int IDC_TITLEEDIT = 1005;
-
-struct DeviceModel {
-    int canvasWidth;
-    int canvasHeight;
-    int inkLength;
-    int extraWidth;
-};
 
 extern WCHAR installDir[260];
 extern WCHAR exePath[260];

@@ -61,15 +61,6 @@ bool handOverToRunningCopy() {
     return true;
 }
 
-DeviceModel modelForWidth(int width) {
-    switch (width) {
-    case 240: return DeviceModel{208, 232, 6032, 8};
-    case 480: return DeviceModel{224, 158, 4424, 0};
-    case 640: return DeviceModel{304, 158, 6004, 0};
-    default: return DeviceModel{0, 0, 0, 0};
-    }
-}
-
 void chooseDeviceModel() {
     HDC screen = GetDC(nullptr);
     int width = GetDeviceCaps(screen, HORZRES);

@@ -13,8 +13,6 @@ bool isScheduledStart(LPCWSTR commandLine);
 bool handOverToRunningCopy();
 // The screen model from the screen width; "Model error" for a width the program was not made for.
 void chooseDeviceModel();
-// The model row for a screen width; all zero for an unknown width.
-DeviceModel modelForWidth(int width);
 // Puts the program's icon into the notification area.
 void addTrayIcon();
 // After the message loop: compaction, file closed, the page picture deleted.
