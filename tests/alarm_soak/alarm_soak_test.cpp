@@ -7,6 +7,8 @@
 // ALARM_SOAK_EVENTS sets how many alarms are set over the week (default 40); ALARM_SOAK_SEED the seed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -169,8 +171,14 @@ protected:
     // Alive and not a zombie waiting for its parent.
     bool running() const {
         if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The process can end while its stat is read, which fails the read (ESRCH): read without exceptions.
+        std::string text(512, '\0');
+        int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        ssize_t n = ::read(fd, text.data(), text.size());
+        ::close(fd);
+        if (n <= 0) return false;
+        text.resize(static_cast<size_t>(n));
         size_t paren = text.rfind(')');
         return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] != 'Z';
     }
