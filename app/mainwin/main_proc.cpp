@@ -47,13 +47,10 @@ static LRESULT onSlider(WPARAM wParam) {
     if (code > TB_ENDTRACK || code == TB_THUMBPOSITION || code == TB_THUMBTRACK) return 0;
     const int position = static_cast<int>(SendMessageW(pageSlider, TBM_GETPOS, 0, 0));
     if (position == header.currentPosition) return 0;
-    if (pageDirty) {
-        saveCurrentPage();
-        if (pageDirty) {
-            // Not saved (the box said so): the page stays in the window rather than being dropped.
-            SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
-            return 0;
-        }
+    if (!savePageBeforeLeaving(LeavePage::TurnPage)) {
+        // Kept: the page stays in the window rather than being dropped, and the slider stays with it.
+        SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
+        return 0;
     }
     header.currentPosition = static_cast<BYTE>(position);
     loadCurrentPage();
@@ -63,8 +60,7 @@ static LRESULT onSlider(WPARAM wParam) {
 static LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case kSaveAndCloseCommand:
-        if (pageDirty) saveCurrentPage();
-        if (pageDirty) return 0;   // not saved: the window stays open with the page
+        if (!savePageBeforeLeaving(LeavePage::Close)) return 0;   // the window stays open with the page
         SendMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     case IDC_NOTEEDIT:

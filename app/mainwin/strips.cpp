@@ -91,8 +91,7 @@ void paintStrips(HWND window) {
 static bool inside(const RECT& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
 
 static void closeButton(HWND window) {
-    if (pageDirty) saveCurrentPage();
-    if (pageDirty) return;   // not saved: the window stays open with the page
+    if (!savePageBeforeLeaving(LeavePage::Close)) return;   // the window stays open with the page
     SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
@@ -174,8 +173,7 @@ static void chooseWidth(HWND window, int y) {
 }
 
 static void pageListButton(HWND window) {
-    if (pageDirty) saveCurrentPage();
-    if (pageDirty) return;   // the list could show another page and drop the unsaved one
+    if (!savePageBeforeLeaving(LeavePage::PageList)) return;   // the list could show another page
     runDialog(kPageListDialog, window, PageListDialogProc);
 }
 

@@ -14,6 +14,10 @@ int pageDirty = 0;
 // Opened for reading only (a read-only data file): the exit leaves the file as it is.
 static bool storeReadOnly = false;
 
+// Without a store for the whole run nothing can ever be saved: once the user has chosen to go on
+// without it, asking again at every page would only get in the way.
+static bool goingOnWithoutStore = false;
+
 // The 240 model's picture is one row longer than the ink field. The file cannot keep that row, so it is
 // kept per slot for the run: a page shown again in the same run gets its bottom row back; a page loaded
 // from the file gets a white one.
@@ -209,8 +213,17 @@ static void bringHeaderIntoRange() {
     if (header.currentPosition > header.lastPosition) header.currentPosition = 0;
 }
 
+// The file as it was is kept beside the new one before it is replaced; false when it could not be (the
+// caller then leaves the file alone).
+static bool keepBadCopy() {
+    WCHAR bad[260];
+    besidePath(bad, u"bad");
+    return CopyFileW(dataFilePath, bad, FALSE) != 0;
+}
+
 void openStore() {
     recoverInterruptedCompaction();
+    goingOnWithoutStore = false;
     dataFile = openExisting(dataFilePath, GENERIC_READ | GENERIC_WRITE);
     if (dataFile == INVALID_HANDLE_VALUE) {
         storeReadOnly = fileExists(dataFilePath);
@@ -219,6 +232,12 @@ void openStore() {
     } else {
         storeReadOnly = false;
     }
+    if (dataFile != INVALID_HANDLE_VALUE && GetFileSize(dataFile, nullptr) == 0) {
+        // Made but never written (cut off as it was being created): it never held a page.
+        CloseHandle(dataFile);
+        dataFile = INVALID_HANDLE_VALUE;
+        createStoreFile();
+    }
     if (dataFile == INVALID_HANDLE_VALUE) {
         showMessage(nullptr, u"Can't open data file");
     } else if (!readAt(0, &header, kHeaderSize) || header.tag != kFileTag) {
@@ -226,9 +245,19 @@ void openStore() {
         dataFile = INVALID_HANDLE_VALUE;
         showMessage(nullptr, u"Invalid data file");
     } else if (header.defaultSoundPath[0] == 0) {
+        // The format's mark of a store to be made anew. Pages in it are kept in zorpa.bad first; a file
+        // that holds no page is not worth a copy or a word.
+        const bool heldPages = GetFileSize(dataFile, nullptr) > kHeaderSize;
         CloseHandle(dataFile);
         dataFile = INVALID_HANDLE_VALUE;
-        createStoreFile();
+        if (heldPages && !keepBadCopy()) {
+            showMessage(nullptr, u"Invalid data file");
+        } else {
+            createStoreFile();
+            if (dataFile == INVALID_HANDLE_VALUE) showMessage(nullptr, u"Can't open data file");
+            else if (heldPages)
+                showMessage(nullptr, u"The data file could not be read. A new one was made; the old one is kept as zorpa.bad.");
+        }
     }
     bringHeaderIntoRange();
     SendMessageW(pageSlider, TBM_SETRANGEMIN, FALSE, 0);
@@ -337,6 +366,24 @@ void saveCurrentPage() {
     if (!writeCurrentPage()) reportPageNotSaved();
 }
 
+constexpr const char16_t* kLeaveQuestions[] = {
+    u"The page could not be saved: the data file can't be written. Close anyway? This change will be lost.",
+    u"The page could not be saved: the data file can't be written. Turn the page anyway? This change will be lost.",
+    u"The page could not be saved: the data file can't be written. Make a new page anyway? This change will be lost.",
+    u"The page could not be saved: the data file can't be written. Open the page list anyway? This change will be lost.",
+};
+
+bool savePageBeforeLeaving(LeavePage why) {
+    if (!pageDirty) return true;
+    if (dataFile == INVALID_HANDLE_VALUE && goingOnWithoutStore) return true;
+    if (writeCurrentPage()) return true;
+    // No (the default) keeps the page in the window, still changed, as if nothing had been asked.
+    const int answer = MessageBoxW(MainWindow, kLeaveQuestions[static_cast<int>(why)], u"ZORPA!", MB_YESNO | MB_DEFBUTTON2);
+    if (answer != IDYES) return false;
+    if (dataFile == INVALID_HANDLE_VALUE) goingOnWithoutStore = true;
+    return true;
+}
+
 bool writeCurrentPage() {
     setWaitCursor(true);
     const int slot = slotOfPosition(header.currentPosition);
@@ -375,10 +422,9 @@ static void reportStructureFailure() {
 }
 
 void newPage(bool append) {
-    if (pageDirty) {
-        saveCurrentPage();
-        if (pageDirty) return;   // the unsaved page must not be emptied away
-    }
+    // The unsaved page is emptied away only when the user says so; if the new page cannot be made either,
+    // it stays in the window, still changed.
+    if (!savePageBeforeLeaving(LeavePage::NewPage)) return;
     int slot = findFreeSlot();
     const FileHeader before = header;
     if (slot < 0) {

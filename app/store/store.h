@@ -17,6 +17,11 @@ bool writeCurrentPage();
 void restoreUnsavedPage(const PageRecord& page);
 // Tells the user that a change to the page did not reach the data file (it stays in memory).
 void reportPageNotSaved();
+// What the user is doing when the changed page on show is left behind.
+enum class LeavePage { Close, TurnPage, NewPage, PageList };
+// Saves the changed page before it is left. When the file refuses, asks whether to go on without it;
+// true when the caller may go on (saved, or the user chose to drop the change).
+bool savePageBeforeLeaving(LeavePage why);
 void newPage(bool append);
 void deleteCurrentPage();
 void movePage(int position, int delta);

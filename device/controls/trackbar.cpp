@@ -154,7 +154,7 @@ void Trackbar::pageTowardStylus() {
     if (stylusAlong_ >= l.thumbStart(value_) && stylusAlong_ < l.thumbEnd(value_)) return;
     const int dir = stylusAlong_ < l.thumbStart(value_) ? -1 : 1;
     if (dir != pageDir_) return;
-    if (value_.setPos(value_.pos + dir * value_.pageStep())) {
+    if (value_.moveBy(static_cast<long>(dir) * value_.pageStep())) {
         redraw(true);
         notify(dir < 0 ? TB_PAGEUP : TB_PAGEDOWN);
     }
@@ -209,17 +209,17 @@ void Trackbar::onButtonUp() {
 // Returns false for keys that do not move the trackbar.
 bool Trackbar::keyAction(UINT vk) {
     int code;
-    int target;
+    long delta = 0;
     switch (vk) {
-    case VK_LEFT: case VK_UP: code = TB_LINEUP; target = value_.pos - value_.line; break;
-    case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; target = value_.pos + value_.line; break;
-    case VK_PRIOR: code = TB_PAGEUP; target = value_.pos - value_.pageStep(); break;
-    case VK_NEXT: code = TB_PAGEDOWN; target = value_.pos + value_.pageStep(); break;
-    case VK_HOME: code = TB_TOP; target = value_.min; break;
-    case VK_END: code = TB_BOTTOM; target = value_.max; break;
+    case VK_LEFT: case VK_UP: code = TB_LINEUP; delta = -static_cast<long>(value_.line); break;
+    case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; delta = value_.line; break;
+    case VK_PRIOR: code = TB_PAGEUP; delta = -static_cast<long>(value_.pageStep()); break;
+    case VK_NEXT: code = TB_PAGEDOWN; delta = value_.pageStep(); break;
+    case VK_HOME: code = TB_TOP; delta = static_cast<long>(value_.min) - value_.pos; break;
+    case VK_END: code = TB_BOTTOM; delta = static_cast<long>(value_.max) - value_.pos; break;
     default: return false;
     }
-    redraw(value_.setPos(target));
+    redraw(value_.moveBy(delta));
     notify(code);
     return true;
 }
@@ -239,8 +239,7 @@ LRESULT Trackbar::tbmMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
         redraw(wParam != 0);
         return 0;
     case TBM_SETRANGE:
-        value_.min = static_cast<SHORT>(LOWORD(lParam));
-        value_.setMax(static_cast<SHORT>(HIWORD(lParam)));
+        value_.setRange(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
         redraw(wParam != 0);
         return 0;
     case TBM_SETRANGEMIN:

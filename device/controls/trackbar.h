@@ -16,8 +16,10 @@ struct TrackbarValue {
     int clamp(int p) const;
     // Each returns true when the position changed.
     bool setPos(int p);
+    bool moveBy(long delta);   // without overflowing at the ends of int
     bool setMin(int m);
     bool setMax(int m);
+    bool setRange(int low, int high);
 };
 
 // Geometry along the trackbar's axis: `length` is the client width (height when vertical) and

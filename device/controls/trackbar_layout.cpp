@@ -6,11 +6,16 @@ namespace ce::controls {
 
 int TrackbarValue::pageStep() const {
     if (page >= 0) return page;
-    return std::max(1, (max - min) / 5);
+    return static_cast<int>(std::max(1L, (static_cast<long>(max) - min) / 5));
 }
 
 int TrackbarValue::clamp(int p) const {
     return std::clamp(p, min, std::max(min, max));
+}
+
+bool TrackbarValue::moveBy(long delta) {
+    const long target = static_cast<long>(pos) + delta;
+    return setPos(static_cast<int>(std::clamp<long>(target, min, std::max(min, max))));
 }
 
 bool TrackbarValue::setPos(int p) {
@@ -20,16 +25,29 @@ bool TrackbarValue::setPos(int p) {
     return true;
 }
 
+// The ends stay as the program gives them, even the wrong way round: it reads back what it set. Only the
+// position follows the end that moved past it.
 bool TrackbarValue::setMin(int m) {
     min = m;
-    if (max < min) max = min;
-    return setPos(pos);
+    if (pos >= min) return false;
+    pos = min;
+    return true;
 }
 
 bool TrackbarValue::setMax(int m) {
     max = m;
-    if (min > max) min = max;
-    return setPos(pos);
+    if (pos <= max) return false;
+    pos = max;
+    return true;
+}
+
+bool TrackbarValue::setRange(int low, int high) {
+    const int was = pos;
+    min = low;
+    max = high;
+    if (pos < min) pos = min;
+    if (pos > max) pos = max;
+    return pos != was;
 }
 
 int TrackbarLayout::channelEnd() const {
@@ -57,7 +75,7 @@ int TrackbarLayout::tickStride(const TrackbarValue& v) const {
     const long pixels = channelEnd() - 1 - channelStart();
     if (span <= 0) return 1;
     int stride = 1;
-    while (stride < span && pixels * stride / span < 3) stride *= 2;
+    while (stride < span && stride < (1 << 30) && pixels * stride / span < 3) stride *= 2;
     return stride;
 }
 

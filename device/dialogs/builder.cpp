@@ -5,6 +5,7 @@
 #include "dialogs/control_ids.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/dialogs.h"
+#include "kernel/kernel.h"
 
 namespace ce::dialogs {
 
@@ -67,6 +68,8 @@ bool createControls(HWND dialog, const DialogLayout& l, HINSTANCE instance, HFON
 
 HWND buildDialog(const DialogLayout& l, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param,
                  bool showIfVisible, void* appData) {
+    // The dialog is given out to the window list only with its controls and after WM_INITDIALOG.
+    const ce::kernel::BuildScope building;
     if (owner && !IsWindow(owner)) owner = nullptr;
     bool child = (l.style & WS_CHILD) != 0;
     if (child && !owner) return nullptr;

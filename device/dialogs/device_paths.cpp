@@ -67,7 +67,23 @@ bool writeDeviceFile(const std::u16string& path, const std::vector<uint8_t>& byt
         done += written;
     }
     CloseHandle(f);
+    if (!ok) DeleteFileW(path.c_str());
     return ok;
+}
+
+bool replaceDeviceFile(const std::u16string& from, const std::u16string& to, const std::u16string& aside) {
+    // MoveFileW does not replace a file, so the old one steps aside first and comes back on failure.
+    const bool hadOld = fileExists(to);
+    if (hadOld) {
+        DeleteFileW(aside.c_str());
+        if (!MoveFileW(to.c_str(), aside.c_str())) return false;
+    }
+    if (!MoveFileW(from.c_str(), to.c_str())) {
+        if (hadOld) MoveFileW(aside.c_str(), to.c_str());
+        return false;
+    }
+    if (hadOld) DeleteFileW(aside.c_str());
+    return true;
 }
 
 }  // namespace ce::dialogs

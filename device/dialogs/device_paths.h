@@ -21,6 +21,10 @@ bool folderExists(const std::u16string& path);
 bool fileExists(const std::u16string& path);
 // Creates every missing folder on the way to `folder`.
 bool createFolders(const std::u16string& folder);
+// Writes `bytes` as the whole file; a file that could not be written whole is removed again.
 bool writeDeviceFile(const std::u16string& path, const std::vector<uint8_t>& bytes);
+// Puts the file `from` in the place of `to`, which keeps its old content unless the move succeeds;
+// `aside` is the name the old file waits under meanwhile.
+bool replaceDeviceFile(const std::u16string& from, const std::u16string& to, const std::u16string& aside);
 
 }  // namespace ce::dialogs

@@ -54,6 +54,7 @@ public:
           file_(settings.lpszRecordFileName) {
         std::u16string folder = folderOf(file_);
         temp_ = joinPath(folder.empty() ? u"\\My Documents" : folder, u"~rec-" + nameOf(file_));
+        aside_ = joinPath(folder.empty() ? u"\\My Documents" : folder, u"~old-" + nameOf(file_));
     }
 
     ~Recorder() {
@@ -268,15 +269,23 @@ private:
         }
     }
 
-    // OK writes the take to the file first: the recording is on disk when VRN_OK arrives.
+    // The take is written whole beside the file and only then put in its place: a full storage or an
+    // error leaves an earlier recording as it was.
+    bool save() {
+        if (!createFolders(folderOf(file_))) return false;
+        if (!tempWritten_) tempWritten_ = writeDeviceFile(temp_, encodeWav(take_));
+        if (!tempWritten_ || !replaceDeviceFile(temp_, file_, aside_)) return false;
+        tempWritten_ = false;
+        return true;
+    }
+
+    // OK saves the take first: the recording is on disk when VRN_OK arrives.
     void finish(bool ok) {
         stop();
-        if (ok && haveTake_) {
-            if (!createFolders(folderOf(file_)) || !writeDeviceFile(file_, encodeWav(take_))) {
-                setStatus(u"Cannot save");
-                notify(VRN_ERROR);
-                return;
-            }
+        if (ok && haveTake_ && !save()) {
+            setStatus(u"Cannot save");
+            notify(VRN_ERROR);
+            return;
         }
         HWND self = hwnd_;
         ShowWindow(self, SW_HIDE);
@@ -293,6 +302,7 @@ private:
     DWORD style_;
     std::u16string file_;
     std::u16string temp_;
+    std::u16string aside_;
     Mode mode_ = Mode::Idle;
     bool fromHost_ = false;
     std::optional<PcmAudio> fileInput_;

@@ -22,6 +22,8 @@ namespace {
 struct Runtime {
     std::unique_ptr<ipc::Listener> listener;
     std::vector<int> idleWaiters;   // clients of "wait-idle", answered when the program is idle
+    // Requests for the window list or the screen that came while windows were being built.
+    std::vector<std::pair<int, std::string>> heldListings;
 };
 
 Runtime& runtime() {
@@ -29,7 +31,17 @@ Runtime& runtime() {
     return r;
 }
 
-void serveClient(int fd) {
+bool readsWindows(const std::string& line) {
+    return line.rfind("windows ", 0) == 0 || line.rfind("screenshot ", 0) == 0;
+}
+
+void answer(int fd, const std::string& line) {
+    ipc::writeLine(fd, handleProgramRequest(line));
+    ::close(fd);
+}
+
+// `waiting`: the program is about to wait for input, so what it shows is as whole as it is going to be.
+void serveClient(int fd, bool waiting) {
     std::string line;
     if (!ipc::readLine(fd, line, 2000)) {
         ::close(fd);
@@ -40,11 +52,22 @@ void serveClient(int fd) {
         runtime().idleWaiters.push_back(fd);
         return;
     }
-    ipc::writeLine(fd, handleProgramRequest(line));
-    ::close(fd);
+    if (readsWindows(line) && state().building > 0 && !waiting) {
+        runtime().heldListings.emplace_back(fd, line);
+        return;
+    }
+    answer(fd, line);
 }
 
 }  // namespace
+
+void answerHeldListings(bool waiting) {
+    auto& r = runtime();
+    if (r.heldListings.empty() || (state().building > 0 && !waiting)) return;
+    std::vector<std::pair<int, std::string>> held;
+    held.swap(r.heldListings);
+    for (auto& [fd, line] : held) answer(fd, line);
+}
 
 bool startProgramSocket() {
     auto dir = ce::Process::get().root().runDir();
@@ -60,11 +83,14 @@ void stopProgramSocket() {
     auto& r = runtime();
     for (int fd : r.idleWaiters) ::close(fd);
     r.idleWaiters.clear();
+    for (auto& held : r.heldListings) ::close(held.first);
+    r.heldListings.clear();
     r.listener.reset();
 }
 
 void pollEvents(int timeoutMs) {
     auto& r = runtime();
+    answerHeldListings(false);
     auto& host = ce::Process::get().host();
     pollfd fds[2];
     nfds_t n = 0;
@@ -81,7 +107,7 @@ void pollEvents(int timeoutMs) {
             host.takeInput(events);
             for (const auto& e : events) queueInput(e);
         } else if (fds[i].fd == listenFd) {
-            for (int client; (client = r.listener->accept()) >= 0;) serveClient(client);
+            for (int client; (client = r.listener->accept()) >= 0;) serveClient(client, timeoutMs != 0);
         }
     }
 }

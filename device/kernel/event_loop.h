@@ -7,6 +7,10 @@ namespace ce::kernel {
 // (0: do not wait, -1: until something arrives). Never wakes up without a reason.
 void pollEvents(int timeoutMs);
 
+// Answers the requests for the window list or the screen held back while windows were being built, once
+// the building is done or the program waits for input (`waiting`).
+void answerHeldListings(bool waiting);
+
 // The program has nothing left to do right now (true) or still has work queued (false).
 void noteIdle(bool idle);
 

@@ -15,4 +15,15 @@ void injectInput(const host::InputEvent& e);
 // Count of live windows (leak checks).
 size_t windowCount();
 
+// While one lives, windows are being built. A program that pumps messages meanwhile answers no request
+// for the window list or the screen until the building is done, so neither shows a window without its
+// children; a program waiting for input inside (a message box from WM_CREATE) answers them all the same.
+class BuildScope {
+public:
+    BuildScope();
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
 }  // namespace ce::kernel

@@ -88,6 +88,7 @@ bool fetch(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove, bool wa
         // Nothing to do: whoever waits for this program to be idle may go on.
         noteIdle(s.posted.empty() && !inputPending());
         if (!wait) return false;
+        answerHeldListings(true);
         int timeout = msUntilNextTimer(ce::Process::get().tickCount());
         int blink = msUntilCaretBlink();
         if (blink >= 0 && (timeout < 0 || blink < timeout)) timeout = blink;

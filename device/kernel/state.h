@@ -51,6 +51,7 @@ struct KernelState {
     bool quitPosted = false;
     int quitCode = 0;
     int dispatchDepth = 0;
+    int building = 0;        // windows under construction (BuildScope)
     MSG lastMessage{};
 
     // Focus and friends

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel.h"
 #include "state.h"
 #include "system/process.h"
 
@@ -205,9 +206,18 @@ int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
     return n;
 }
 
+namespace ce::kernel {
+
+BuildScope::BuildScope() { ++state().building; }
+BuildScope::~BuildScope() { --state().building; }
+
+}  // namespace ce::kernel
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parentHwnd, HMENU menu, HINSTANCE instance, LPVOID param) {
     auto& s = state();
+    // Children made in WM_CREATE belong to the window being built.
+    const ce::kernel::BuildScope building;
     auto cls = findClass(className);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

@@ -146,6 +146,11 @@ private:
 const std::u16string kNotMade = u"The data file can't be written. Nothing was changed.";
 const std::u16string kNotSaved = u"The page could not be saved: the data file can't be written.";
 const std::u16string kNotCompacted = u"The data file can't be written. Its pages are kept as they were.";
+// Leaving a page that could not be saved asks first; these tests answer No, which keeps the page.
+const std::u16string kCloseAnyway = kNotSaved + u" Close anyway? This change will be lost.";
+const std::u16string kTurnAnyway = kNotSaved + u" Turn the page anyway? This change will be lost.";
+const std::u16string kNewPageAnyway = kNotSaved + u" Make a new page anyway? This change will be lost.";
+const std::u16string kPageListAnyway = kNotSaved + u" Open the page list anyway? This change will be lost.";
 
 TEST_F(FailedWrites, FullStorageRefusesANewPageKeepsTheTypedOneAndMakesItOnceThereIsRoom) {
     typeTitle(u"before full");
@@ -253,11 +258,12 @@ TEST_F(FailedWrites, AReadOnlyDataFileRefusesEverySaveKeepsThePageAndIsLeftAsItW
         std::vector<std::u16string> boxes;
     };
     const Attempt attempts[] = {
-        {"turning the page", [] { turnTo(1); }, {kNotSaved}},
-        {"a new page", [] { tapNewPage(); }, {kNotSaved}},
-        {"the page list", [] { tapClient((pageListButtonRect.left + pageListButtonRect.right) / 2, 22); }, {kNotSaved}},
+        {"turning the page", [] { turnTo(1); }, {kTurnAnyway}},
+        {"a new page", [] { tapNewPage(); }, {kNewPageAnyway}},
+        {"the page list", [] { tapClient((pageListButtonRect.left + pageListButtonRect.right) / 2, 22); },
+         {kPageListAnyway}},
         {"closing with the close control", [] { SendMessageW(MainWindow, WM_COMMAND, kSaveAndCloseCommand, 0); pump(); },
-         {kNotSaved}},
+         {kCloseAnyway}},
         {"setting an alarm", [] { chooseInterval(5); pump(); }, {kNotSaved}},
     };
     for (const Attempt& a : attempts) {
@@ -313,7 +319,7 @@ TEST_F(FailedWrites, AnAlarmOverARefusedPageComesUpTellsTheUserAndGivesThePageBa
         EXPECT_EQ(toTicks(currentPage.alarmTime), 0u) << "an acknowledged alarm does not come back with the page";
         EXPECT_FALSE(currentPage.flags & PAGE_ALARM_ARMED);
         turnTo(1);
-        EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kNotSaved}) << "the next save tries it again";
+        EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kTurnAnyway}) << "the next save tries it again";
         EXPECT_EQ(header.currentPosition, 0);
     }
 }

@@ -179,10 +179,17 @@ TEST_F(StoreSession, AnEmptyDefaultSoundPathGivesANewStore) {
     bytes[262] = 0;
     bytes[263] = 0;
     writeFileBytes(bytes);
+    zorpa_test::BoxAnswerer answerer;
     openStore();
     EXPECT_EQ(fileBytes().size(), 786u + 7636u);
     EXPECT_EQ(header.lastPosition, 0);
     EXPECT_EQ(std::u16string(header.defaultSoundPath), u"\\Program Files\\Zorpa\\zorpa.wav");
+    // The pages that were there are kept beside it, and the user is told.
+    std::ifstream in(root() / "fs" / "Program Files" / "Zorpa" / "zorpa.bad", std::ios::binary);
+    EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+    EXPECT_EQ(zorpa_test::BoxAnswerer::texts(),
+              std::vector<std::u16string>{
+                  u"The data file could not be read. A new one was made; the old one is kept as zorpa.bad."});
 }
 
 // The picture's packing: one bit per pixel, rows of canvasWidth / 8 bytes, leftmost pixel in the top

@@ -1,6 +1,8 @@
 // The trackbar's value rules and where positions land on the channel.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "controls/trackbar.h"
 
 namespace {
@@ -8,22 +10,58 @@ namespace {
 using ce::controls::TrackbarLayout;
 using ce::controls::TrackbarValue;
 
-TEST(TrackbarValue, PositionStaysInsideTheRangeAsTheRangeChanges) {
-    struct Case { const char* what; int min, max, pos; int setMin, setMax; int wantPos; };
+TEST(TrackbarValue, EndsStayAsSetAndOnlyThePositionFollowsThem) {
+    struct Case { const char* what; int min, max, pos; int setMin, setMax; int wantMin, wantMax, wantPos; };
     const Case cases[] = {
-        {"max drops below pos", 0, 10, 8, 0, 5, 5},
-        {"min rises above pos", 0, 10, 2, 4, 10, 4},
-        {"pos inside keeps", 0, 10, 3, 1, 9, 3},
-        {"single position", 0, 10, 7, 0, 0, 0},
-        {"min above max pulls max", 0, 10, 5, 20, 20, 20},
+        {"max drops below pos", 0, 10, 8, 0, 5, 0, 5, 5},
+        {"min rises above pos", 0, 10, 2, 4, 10, 4, 10, 4},
+        {"pos inside keeps", 0, 10, 3, 1, 9, 1, 9, 3},
+        {"single position", 0, 10, 7, 0, 0, 0, 0, 0},
+        {"min set above max keeps max", 0, 10, 5, 20, 10, 20, 10, 10},
+        {"max set below min keeps min", 5, 10, 7, 5, 2, 5, 2, 2},
     };
     for (const auto& c : cases) {
         TrackbarValue v{c.min, c.max, c.pos};
         v.setMin(c.setMin);
         v.setMax(c.setMax);
+        EXPECT_EQ(v.min, c.wantMin) << c.what;
+        EXPECT_EQ(v.max, c.wantMax) << c.what;
         EXPECT_EQ(v.pos, c.wantPos) << c.what;
-        EXPECT_LE(v.min, v.max) << c.what;
     }
+}
+
+// The page slider: minimum 0, maximum the last position, then the position; the end moving under the
+// position takes it along.
+TEST(TrackbarValue, ThePageSlidersSequenceGivesTheRangeAndPositionItAskedFor) {
+    for (int last : {0, 1, 37, 254}) {
+        for (int current : {0, last / 2, last}) {
+            TrackbarValue v{0, 100, 60};
+            v.setMin(0);
+            v.setMax(last);
+            v.setPos(current);
+            EXPECT_EQ(v.min, 0);
+            EXPECT_EQ(v.max, last);
+            EXPECT_EQ(v.pos, current);
+        }
+    }
+}
+
+TEST(TrackbarValue, RangesAtTheEndsOfIntMoveWithoutOverflow) {
+    TrackbarValue v{0, 100, 50};
+    v.setMin(INT_MIN);
+    v.setMax(INT_MAX);
+    EXPECT_EQ(v.pageStep(), static_cast<int>((static_cast<long>(INT_MAX) - INT_MIN) / 5));
+    v.setPos(INT_MAX);
+    EXPECT_FALSE(v.moveBy(v.pageStep()));
+    EXPECT_EQ(v.pos, INT_MAX);
+    v.setPos(INT_MIN);
+    EXPECT_FALSE(v.moveBy(-1));
+    EXPECT_TRUE(v.moveBy(static_cast<long>(INT_MAX) - INT_MIN));
+    EXPECT_EQ(v.pos, INT_MAX);
+    const TrackbarLayout l{154, 24};
+    EXPECT_GE(l.tickStride(v), 1);
+    EXPECT_EQ(l.centreOf(v, INT_MAX), l.channelEnd() - 1);
+    EXPECT_EQ(l.posAt(v, l.channelStart()), INT_MIN);
 }
 
 TEST(TrackbarValue, DefaultPageIsAFifthOfTheRangeUntilSet) {

@@ -1,5 +1,6 @@
 // The alarm sound and voice messages through `cedevice`: a .wav chosen with the file-open dialog, voice
 // messages recorded per page position, and the sound buttons refused while an alarm waits.
+#include <algorithm>
 #include <functional>
 
 #include "pages_session.h"
@@ -167,6 +168,46 @@ TEST_F(SoundsOnDevice, RecordingsGoToThePositionsFileAndThePageNewPagesAndTheAla
     newPageAfter("Message");
     EXPECT_EQ(utf8(soundOfPosition(13)), "\\My Documents\\ZorpaPage0.wav");
     EXPECT_EQ(utf8(fileHeader().defaultSoundPath), "\\My Documents\\ZorpaPage0.wav");
+    armTenMinutes();
+    EXPECT_NE(soundAfter(600).find("ZorpaPage0.wav\" looped"), std::string::npos) << ce("sound").out;
+}
+
+// Recording again on a storage with no room for the new take: the old message stays whole and playable,
+// and neither a failed save nor Cancel leaves a temporary file.
+TEST_F(SoundsOnDevice, ARecordingAgainThatCannotBeSavedLeavesTheOldMessage) {
+    tapRecordVoice();
+    recordAndClose("OK");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto old = deviceFile("My Documents/ZorpaPage0.wav");
+    ASSERT_EQ(old, toneWav(2));
+
+    // The device given a storage with room for less than a take, the program started again.
+    ce("stop");
+    uint64_t used = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root / "fs"))
+        if (e.is_regular_file()) used += e.file_size();
+    constexpr uint64_t kRoom = 1000;   // a take of 800 samples is 1644 bytes
+    ASSERT_EQ(ce("init --storage " + std::to_string(used + 100000)).code, 0);
+    writeBytes(devicePath("My Documents/filler.bin"), std::vector<unsigned char>(100000 - kRoom, 'f'));
+    showProgram();
+
+    writeBytes(voiceInput, toneWav(7));
+    tapRecordVoice();
+    ASSERT_TRUE(exists(recorder()));
+    tapButton("Rec");
+    tapButton("Stop");
+    tapButton("OK");
+    EXPECT_TRUE(exists(findText("STATIC", "Cannot save"))) << "the recorder says so and stays open";
+    EXPECT_EQ(deviceFile("My Documents/ZorpaPage0.wav"), old);
+    tapButton("Cancel");
+    EXPECT_FALSE(exists(recorder()));
+
+    EXPECT_EQ(deviceFile("My Documents/ZorpaPage0.wav"), old) << "the old message, byte for byte";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(devicePath("My Documents"))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ZorpaPage0.wav", "chime.wav", "filler.bin"})) << "no temporary left";
+    EXPECT_EQ(utf8(soundOfPosition(0)), "\\My Documents\\ZorpaPage0.wav");
     armTenMinutes();
     EXPECT_NE(soundAfter(600).find("ZorpaPage0.wav\" looped"), std::string::npos) << ce("sound").out;
 }
