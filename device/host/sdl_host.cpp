@@ -271,7 +271,8 @@ private:
         if (!surface) return SDL_Rect{};
         const int s = scale_;
         SDL_Rect out{r.x * s, r.y * s, r.w * s, r.h * s};
-        SDL_Rect all{0, 0, surface->w, surface->h};
+        // A window manager may give the window another size than asked: only what the frame covers is drawn.
+        SDL_Rect all{0, 0, std::min(surface->w, width_ * s), std::min(surface->h, height_ * s)};
         if (!SDL_IntersectRect(&out, &all, &out)) return SDL_Rect{};
         row_.resize(static_cast<size_t>(out.w));
         for (int y = out.y; y < out.y + out.h; ++y) {
