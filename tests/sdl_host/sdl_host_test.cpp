@@ -41,6 +41,10 @@ protected:
         host_->present(screen_, RECT{0, 0, kWidth, kHeight});
         for (int i = 0; i < 500 && !(window_ = findWindow()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(window_) << "no window of the device's size on the display";
+        // Out of the way of other tests' device windows, which open in the middle of the display.
+        XMoveWindow(x_.display, *window_, 0, 0);
+        XRaiseWindow(x_.display, *window_);
+        XSync(x_.display, False);
     }
 
     void set(int x, int y, uint32_t rgb) { std::memcpy(screen_.row(y) + x * 4, &rgb, 4); }
@@ -129,6 +133,16 @@ TEST_F(SdlHostTest, EveryPresentedRectangleReachesTheWindowScaled) {
     EXPECT_EQ(mismatches(), 0) << "two presents in a row";
     // Nothing presented: an empty rectangle changes nothing and does not fail.
     host_->present(screen_, RECT{5, 5, 5, 9});
+    EXPECT_EQ(mismatches(), 0);
+}
+
+TEST_F(SdlHostTest, AWindowMadeLargerThanAskedStillShowsTheScreen) {
+    // As a tiling window manager would: the window gets more pixels than the scaled screen has.
+    XResizeWindow(x_.display, *window_, kWidth * kScale * 3, kHeight * kScale * 2 + 7);
+    XSync(x_.display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    set(kWidth - 1, kHeight - 1, 0xABCDEF);
+    host_->present(screen_, RECT{0, 0, kWidth, kHeight});
     EXPECT_EQ(mismatches(), 0);
 }
 
