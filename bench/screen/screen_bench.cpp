@@ -4,6 +4,7 @@
 // page on screen with the program closed.
 //
 //   screen_bench [--short]      needs DISPLAY (scripts/run-bench starts Xvfb); SCREEN_BENCH_STROKES=N
+//   screen_bench --dump WxH+X+Y  prints that rectangle of the screen as a PPM image (to see what it reads)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -242,12 +243,12 @@ void printSpread(const char* what, const std::vector<double>& ms) {
                 percentile(ms, 100), ms.size());
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.push_back(*e);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> argv, envp;
-    for (auto& a : const_cast<std::vector<std::string>&>(args)) argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
