@@ -137,7 +137,7 @@ void DeviceSession::writeDataFile(int pages, int64_t alarmMs) const {
     }
 }
 
-Started DeviceSession::start(const std::string& commandLine) const {
+Started DeviceSession::start(const std::string& commandLine, bool onScreen) const {
     Started started;
     const std::string exe = (root_ / "fs" / "Program Files" / "Zorpa" / "zorpa.exe").string();
     std::vector<std::string> args{exe};
@@ -145,11 +145,12 @@ Started DeviceSession::start(const std::string& commandLine) const {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("CEDEVICE_", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        if (v.rfind("CEDEVICE_", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        if (v.rfind("DISPLAY=", 0) == 0 && !onScreen) continue;
         env.push_back(v);
     }
     env.push_back(std::string("CEDEVICE_ROOT=").append(root_.string()));
-    env.push_back("CEDEVICE_HOST=headless");
+    env.push_back(onScreen ? "CEDEVICE_HOST=sdl" : "CEDEVICE_HOST=headless");
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -51,8 +51,9 @@ public:
     // A data file of `pages` pages; page 0's alarm is armed at `alarmMs` (device local ms) unless 0.
     void writeDataFile(int pages, int64_t alarmMs) const;
 
-    // Starts the installed program headless with `commandLine` ("" or "AppRunAtTime"), as a child.
-    Started start(const std::string& commandLine) const;
+    // Starts the installed program with `commandLine` ("" or "AppRunAtTime"), as a child: headless, or with
+    // `onScreen` in the SDL host on this process's X display.
+    Started start(const std::string& commandLine, bool onScreen = false) const;
     // Closes a program started here as its close box does (SIGKILL after 5 s) and collects its resource use.
     void end(Started& program) const;
     // Closes a program that another process started, and waits until it has ended.

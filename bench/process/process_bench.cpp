@@ -116,16 +116,25 @@ void AlarmToPageAndSound(benchmark::State& state) {
 BENCHMARK(AlarmToPageAndSound)->ArgName("running")->Arg(1)->Arg(0)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 // Wake-ups (context switches of all threads) and CPU time per second of a process that waits: range(0) 1
-// the program in its message loop (hidden, an alarm set for tomorrow), 0 the timed-start service waiting
-// for that alarm. BENCH_SETTLE_SECONDS lets start-up activity end first; BENCH_IDLE_SECONDS is the span.
+// the program in its message loop (hidden, an alarm set for tomorrow), 2 the same with the device's screen
+// shown in its SDL window on the X display (DISPLAY; without one the figures are -1), 0 the timed-start
+// service waiting for that alarm. BENCH_SETTLE_SECONDS lets start-up activity end first; BENCH_IDLE_SECONDS is the span.
 void Waiting(benchmark::State& state) {
-    const bool program = state.range(0) == 1;
+    const bool program = state.range(0) >= 1;
+    const bool onScreen = state.range(0) == 2;
+    if (onScreen && !std::getenv("DISPLAY")) {
+        for (auto _ : state) {
+        }
+        state.counters["wakeups_per_s"] = -1;
+        state.counters["cpu_ms_per_s"] = -1;
+        return;
+    }
     const int settle = numberFromEnv("BENCH_SETTLE_SECONDS", 3);
     const int span = numberFromEnv("BENCH_IDLE_SECONDS", 5);
     DeviceSession device;
     if (!device.ok()) state.SkipWithError("no device");
     device.writeDataFile(kPages, device.deviceNowMs() + 86'400'000);
-    Started started = device.start("");
+    Started started = device.start("", onScreen);
     if (started.pid <= 0 || !device.waitIdle(started.pid, kTimeoutMs)) state.SkipWithError("the program did not come up");
     if (!program) device.end(started);
     const pid_t pid = program ? started.pid : device.servicePid();
@@ -141,7 +150,7 @@ void Waiting(benchmark::State& state) {
     state.counters["cpu_ms_per_s"] = (after.cpuMs - before.cpuMs) / span;
     if (program) device.end(started);
 }
-BENCHMARK(Waiting)->ArgName("program")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Waiting)->ArgName("program")->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

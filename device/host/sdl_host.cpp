@@ -1,9 +1,14 @@
 // The SDL host: a real window showing the device screen scaled by a whole factor, the mouse as the
 // stylus, the keyboard as keys, and audio out and in. All SDL video work happens on one host thread,
-// which blocks in SDL_WaitEvent and wakes the program through an eventfd when input arrives.
+// which sleeps in poll() on the X connection and on its own eventfd, so that input and a frame from the
+// program each wake it at once; it wakes the program through another eventfd when input arrives.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <algorithm>
 #include <condition_variable>
@@ -21,9 +26,11 @@ namespace {
 
 enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClipboard, kStop };
 
+// Audio is set up when the first sound plays or the microphone is opened, not with the window: looking for
+// a sound server costs the start of every device window.
 struct SdlInit {
     bool ok = false;
-    SdlInit() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0; }
+    SdlInit() { ok = SDL_Init(SDL_INIT_VIDEO) == 0; }
     ~SdlInit() {
         if (ok) SDL_Quit();
     }
@@ -74,10 +81,13 @@ public:
     SdlHost(int width, int height, int scale) : width_(width), height_(height), scale_(scale) {
         frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        commandFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        // The window comes up on the host thread while the device and the program start: loading SDL and
+        // opening the display cost as much as all the rest of a start. What needs SDL set up waits for it.
         std::promise<bool> started;
-        auto ready = started.get_future();
+        ready_ = started.get_future().share();
         thread_ = std::thread([this, p = std::move(started)]() mutable { run(p); });
-        ok_ = ready.get();
+        ok_ = wakeFd_ >= 0 && commandFd_ >= 0;
     }
 
     ~SdlHost() override {
@@ -86,6 +96,7 @@ public:
             thread_.join();
         }
         if (wakeFd_ >= 0) ::close(wakeFd_);
+        if (commandFd_ >= 0) ::close(commandFd_);
     }
 
     bool ok() const { return ok_; }
@@ -129,7 +140,7 @@ public:
     }
 
     void play(std::shared_ptr<const AudioClip> clip, bool loop) override {
-        if (audio_ == 0 && clip) openAudio(clip->rate, clip->channels);
+        if (audio_ == 0 && clip && audioReady()) openAudio(clip->rate, clip->channels);
         if (audio_ && clip && (clip->rate != rate_ || clip->channels != channels_)) clip = convert(*clip);
         if (audio_) SDL_LockAudioDevice(audio_);
         clip_ = std::move(clip);
@@ -158,6 +169,7 @@ public:
     }
 
     bool clipboardText(std::u16string& out) override {
+        if (!ready_.get()) return false;
         std::unique_lock lock(mutex_);
         clipboardReady_ = false;
         lock.unlock();
@@ -171,6 +183,7 @@ public:
 
     bool startRecording(int rate, int channels) override {
         stopRecording();
+        if (!audioReady()) return false;
         SDL_AudioSpec want{}, have{};
         want.freq = rate;
         want.format = AUDIO_S16SYS;
@@ -205,11 +218,77 @@ public:
     const char* name() const override { return "sdl"; }
 
 private:
+    // Hands a request to the host thread. Requests of one kind pending together are done once.
     void push(Sint32 code) {
-        SDL_Event e{};
-        e.type = SDL_USEREVENT;
-        e.user.code = code;
-        SDL_PushEvent(&e);
+        pending_.fetch_or(1u << code);
+        if (sdlWake_.load()) {
+            // No connection to poll on (not X11): SDL's own wake-up.
+            SDL_Event e{};
+            e.type = SDL_USEREVENT;
+            SDL_PushEvent(&e);
+            return;
+        }
+        uint64_t one = 1;
+        ssize_t w = ::write(commandFd_, &one, sizeof one);
+        (void)w;
+    }
+
+    // The next thing for the host thread to do: a pending request (as a user event), else an SDL event;
+    // false after sleeping until there may be one.
+    bool nextEvent(SDL_Event& e) {
+        if (uint32_t p = pending_.load()) {
+            const Sint32 code = __builtin_ctz(p);
+            pending_.fetch_and(~(1u << code));
+            e = SDL_Event{};
+            e.type = SDL_USEREVENT;
+            e.user.code = code;
+            return true;
+        }
+        const int display = displayFd_.load();
+        if (display < 0) return SDL_WaitEvent(&e) != 0 && e.type != SDL_USEREVENT;
+        // Polling drains what Xlib already read (a present's XSync reads replies and events), so the
+        // sleep below starts only with nothing left unread.
+        if (SDL_PollEvent(&e)) return true;
+        pollfd fds[2] = {{display, POLLIN, 0}, {commandFd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
+            uint64_t n;
+            while (::read(commandFd_, &n, sizeof n) > 0) {
+            }
+        }
+        return false;
+    }
+
+    // Audio is set up on the program's thread, after the host thread's SDL_Init.
+    bool audioReady() {
+        ready_.wait();
+        return SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+
+    // Copies `r` (screen pixels) of the frame into the window's pixels, scaled; the window's rectangle
+    // that changed, empty when none did. Called with the frame locked.
+    SDL_Rect paint(SDL_Window* window, const SDL_Rect& r) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return SDL_Rect{};
+        const int s = scale_;
+        SDL_Rect out{r.x * s, r.y * s, r.w * s, r.h * s};
+        // A window manager may give the window another size than asked: only what the frame covers is drawn.
+        SDL_Rect all{0, 0, std::min(surface->w, width_ * s), std::min(surface->h, height_ * s)};
+        if (!SDL_IntersectRect(&out, &all, &out)) return SDL_Rect{};
+        row_.resize(static_cast<size_t>(out.w));
+        for (int y = out.y; y < out.y + out.h; ++y) {
+            const uint32_t* src = &frame_[static_cast<size_t>(y / s) * width_];
+            for (int x = 0; x < out.w; ++x) row_[static_cast<size_t>(x)] = src[(out.x + x) / s];
+            auto* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
+                        static_cast<size_t>(out.x) * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(out.w, 1, SDL_PIXELFORMAT_RGB888, row_.data(), out.w * 4, surface->format->format, dst,
+                              surface->pitch);
+        }
+        return out;
+    }
+
+    // Sends that rectangle to the display; it returns once the display has it.
+    static void send(SDL_Window* window, const SDL_Rect& out) {
+        if (out.w > 0 && out.h > 0) SDL_UpdateWindowSurfaceRects(window, &out, 1);
     }
 
     void deliver(const InputEvent& e) {
@@ -282,21 +361,25 @@ private:
             started.set_value(false);
             return;
         }
-        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        SDL_Texture* texture =
-            renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_)
-                     : nullptr;
+        // The window's own pixels, sent to the display as rectangles: a GPU renderer would load OpenGL (on a
+        // machine without a GPU, a software one) and copy and present the whole window for every segment.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A tap that gives the window the focus is a tap too (SDL drops a click within 10 ms of the focus).
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        const bool surface = SDL_GetWindowSurface(window) != nullptr;
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) displayFd_ = ConnectionNumber(wm.info.x11.display);
+        else sdlWake_ = true;
         SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         SDL_Cursor* wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         SDL_StartTextInput();
-        started.set_value(renderer && texture);
-        bool running = renderer && texture;
+        started.set_value(surface);
+        bool running = surface;
         bool buttonDown = false;
         while (running) {
             SDL_Event e;
-            if (!SDL_WaitEvent(&e)) continue;
+            if (!nextEvent(e)) continue;
             switch (e.type) {
             case SDL_QUIT:
                 deliver(InputEvent{InputEvent::Kind::Quit});
@@ -334,21 +417,26 @@ private:
             }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    SDL_RenderClear(renderer);
-                    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                    SDL_RenderPresent(renderer);
+                    SDL_Rect out;
+                    {
+                        std::lock_guard lock(mutex_);
+                        out = paint(window, SDL_Rect{0, 0, width_, height_});
+                    }
+                    send(window, out);
                 }
                 break;
             case SDL_USEREVENT:
                 switch (e.user.code) {
                 case kPresent: {
-                    std::lock_guard lock(mutex_);
-                    if (!frameDirty_) break;
-                    SDL_Rect r{dirty_.left, dirty_.top, dirty_.right - dirty_.left, dirty_.bottom - dirty_.top};
-                    SDL_UpdateTexture(texture, &r, &frame_[static_cast<size_t>(r.y) * width_ + r.x], width_ * 4);
-                    frameDirty_ = false;
-                    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                    SDL_RenderPresent(renderer);
+                    SDL_Rect out;
+                    {
+                        // The program may draw its next frame while this one travels.
+                        std::lock_guard lock(mutex_);
+                        if (!frameDirty_) break;
+                        frameDirty_ = false;
+                        out = paint(window, SDL_Rect{dirty_.left, dirty_.top, dirty_.right - dirty_.left, dirty_.bottom - dirty_.top});
+                    }
+                    send(window, out);
                     break;
                 }
                 case kRaise:
@@ -393,13 +481,17 @@ private:
         audio_ = capture_ = 0;
         SDL_FreeCursor(arrow);
         SDL_FreeCursor(wait);
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
     }
 
     int width_, height_, scale_;
     int wakeFd_ = -1;
+    int commandFd_ = -1;                 // wakes the host thread for a request
+    std::atomic<int> displayFd_{-1};     // the X connection the host thread polls, when there is one
+    std::atomic<bool> sdlWake_{false};   // no such connection: requests wake the thread through SDL
+    std::shared_future<bool> ready_;     // SDL set up and the window made (true), or failed
+    std::atomic<uint32_t> pending_{0};   // requests (bit per UserEvent) not yet done
+    std::vector<uint32_t> row_;          // one scaled row on its way to the window
     bool ok_ = false;
     std::thread thread_;
     std::mutex mutex_;

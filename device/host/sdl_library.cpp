@@ -4,6 +4,7 @@
 // of CPU before main. These definitions stand in for the SDL functions the device calls and forward to
 // the library once it is loaded; without it they fail as SDL reports failure.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 namespace {
@@ -39,12 +40,15 @@ extern "C" const char* SDLCALL SDL_GetError(void) {
 }
 
 CE_SDL_FORWARD(int, SDL_Init, -1, (Uint32 flags), (flags))
+CE_SDL_FORWARD(int, SDL_InitSubSystem, -1, (Uint32 flags), (flags))
+CE_SDL_FORWARD(Uint32, SDL_WasInit, 0, (Uint32 flags), (flags))
 CE_SDL_FORWARD_VOID(SDL_Quit, (void), ())
 CE_SDL_FORWARD(SDL_bool, SDL_SetHint, SDL_FALSE, (const char* name, const char* value), (name, value))
 CE_SDL_FORWARD_VOID(SDL_free, (void* mem), (mem))
 
 // Events
 CE_SDL_FORWARD(int, SDL_WaitEvent, 0, (SDL_Event * event), (event))
+CE_SDL_FORWARD(int, SDL_PollEvent, 0, (SDL_Event * event), (event))
 CE_SDL_FORWARD(int, SDL_PushEvent, -1, (SDL_Event * event), (event))
 CE_SDL_FORWARD_VOID(SDL_StartTextInput, (void), ())
 
@@ -54,6 +58,16 @@ CE_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, nullptr, (const char* title, int x
 CE_SDL_FORWARD_VOID(SDL_DestroyWindow, (SDL_Window * window), (window))
 CE_SDL_FORWARD_VOID(SDL_RaiseWindow, (SDL_Window * window), (window))
 CE_SDL_FORWARD_VOID(SDL_RestoreWindow, (SDL_Window * window), (window))
+CE_SDL_FORWARD(SDL_bool, SDL_GetWindowWMInfo, SDL_FALSE, (SDL_Window * window, SDL_SysWMinfo* info), (window, info))
+CE_SDL_FORWARD(SDL_Surface*, SDL_GetWindowSurface, nullptr, (SDL_Window * window), (window))
+CE_SDL_FORWARD(int, SDL_UpdateWindowSurfaceRects, -1, (SDL_Window * window, const SDL_Rect* rects, int numrects),
+               (window, rects, numrects))
+CE_SDL_FORWARD(SDL_bool, SDL_IntersectRect, SDL_FALSE, (const SDL_Rect* a, const SDL_Rect* b, SDL_Rect* result),
+               (a, b, result))
+CE_SDL_FORWARD(int, SDL_ConvertPixels, -1,
+               (int width, int height, Uint32 src_format, const void* src, int src_pitch, Uint32 dst_format, void* dst,
+                int dst_pitch),
+               (width, height, src_format, src, src_pitch, dst_format, dst, dst_pitch))
 CE_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, nullptr, (SDL_Window * window, int index, Uint32 flags),
                (window, index, flags))
 CE_SDL_FORWARD_VOID(SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))
