@@ -52,6 +52,8 @@ struct KernelState {
     int quitCode = 0;
     int dispatchDepth = 0;
     MSG lastMessage{};
+    int emptyPolls = 0;              // PeekMessageW calls in a row that found nothing, each soon after the last
+    int64_t lastEmptyPollNs = 0;     // steady clock, when the last of them returned
 
     // Focus and friends
     HWND focus = nullptr;
