@@ -77,11 +77,12 @@ bool findMessage(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
 }
 
 // A program that polls an empty queue with nothing done between the polls is waiting for a message:
-// after a few such polls a poll waits for one, briefly, instead of spinning a core. A loop that draws
+// after a few such polls a poll waits for one instead of spinning a core, 1 ms at first and longer while
+// nothing comes, at most a frame (16 ms). What arrives meanwhile ends the wait at once. A loop that draws
 // or computes between polls comes back later than kSpinGapNs and never waits.
 constexpr int kSpinPolls = 16;
-constexpr int64_t kSpinGapNs = 200'000;
-constexpr int kPollWaitMs = 4;
+constexpr int64_t kSpinGapNs = 50'000;
+constexpr int kMaxWaitShift = 4;
 
 int64_t steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -94,8 +95,9 @@ int pollWaitMs() {
     int64_t now = steadyNs();
     s.emptyPolls = now - s.lastEmptyPollNs < kSpinGapNs ? s.emptyPolls + 1 : 1;
     if (s.emptyPolls < kSpinPolls) return 0;
-    int timeout = msUntilNextTimer(ce::Process::get().tickCount());
-    return timeout < 0 || timeout > kPollWaitMs ? kPollWaitMs : timeout;
+    int wait = 1 << std::min(s.emptyPolls - kSpinPolls, kMaxWaitShift);
+    int timer = msUntilNextTimer(ce::Process::get().tickCount());
+    return timer >= 0 && timer < wait ? timer : wait;
 }
 
 bool fetch(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove, bool wait) {
