@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "common/socket_line.h"
 #include "device_session.h"
 #include "system/device_root.h"
 #include "system/timed_start.h"
@@ -151,6 +153,54 @@ void Waiting(benchmark::State& state) {
     if (program) device.end(started);
 }
 BENCHMARK(Waiting)->ArgName("program")->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The rectangle [l, t, r, b] of the first line of a window listing holding `needle`; false when none does.
+bool rectOf(const std::string& windows, const std::string& needle, int rect[4]) {
+    const size_t at = windows.find(needle);
+    if (at == std::string::npos) return false;
+    const size_t r = windows.find("\"rect\":[", at);
+    return r != std::string::npos && r < windows.find('\n', at) &&
+           std::sscanf(windows.c_str() + r + 8, "%d,%d,%d,%d", &rect[0], &rect[1], &rect[2], &rect[3]) == 4;
+}
+
+// CPU time per second of the program while the pen rests on the canvas: the window shown from its icon,
+// pen down on the canvas and one small move, then the pen held still for BENCH_REST_SECONDS (3); the
+// stroke loop keeps polling its queue all that time.
+void PenAtRest(benchmark::State& state) {
+    const int span = numberFromEnv("BENCH_REST_SECONDS", 3);
+    DeviceSession device;
+    if (!device.ok()) state.SkipWithError("no device");
+    device.writeDataFile(kPages, 0);
+    Started program = device.start("");
+    if (program.pid <= 0 || !device.waitIdle(program.pid, kTimeoutMs)) state.SkipWithError("the program did not come up");
+    const auto socket = device.runDir() / ("prog-" + std::to_string(program.pid) + ".sock");
+    const auto input = [&](const char* what, int x, int y) {
+        std::string reply;
+        return ce::ipc::request(socket, std::string("input ") + what + " " + std::to_string(x) + " " + std::to_string(y),
+                                reply, kTimeoutMs) && reply == "ok";
+    };
+    int icon[4] = {}, main[4] = {};
+    bool ready = rectOf(device.windows(program.pid), "\"kind\":\"notifyicon\"", icon) &&
+                 input("down", (icon[0] + icon[2]) / 2, (icon[1] + icon[3]) / 2) &&
+                 input("up", (icon[0] + icon[2]) / 2, (icon[1] + icon[3]) / 2) && device.waitIdle(program.pid, kTimeoutMs) &&
+                 rectOf(device.windows(program.pid), "\"class\":\"ZORPA!\"", main);
+    // A point well inside the canvas, which starts at (20, 30) of the client area.
+    const int x = main[0] + 1 + 60, y = main[1] + 1 + 80;
+    ready = ready && input("down", x, y) && input("move", x + 3, y + 2) && device.waitIdle(program.pid, kTimeoutMs);
+    if (!ready) state.SkipWithError("the pen did not come down on the canvas");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bench::Activity before{}, after{};
+    for (auto _ : state) {
+        before = bench::activityOf(program.pid);
+        std::this_thread::sleep_for(std::chrono::seconds(span));
+        after = bench::activityOf(program.pid);
+    }
+    input("up", x + 3, y + 2);
+    state.counters["cpu_ms_per_s"] = (after.cpuMs - before.cpuMs) / span;
+    state.counters["wakeups_per_s"] = static_cast<double>(after.switches - before.switches) / span;
+    device.end(program);
+}
+BENCHMARK(PenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The message queue: posting, sending, retrieving and dispatching.
 #include <algorithm>
+#include <chrono>
 
 #include "event_loop.h"
 #include "remote.h"
@@ -75,19 +76,55 @@ bool findMessage(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
     return false;
 }
 
+// A program that polls an empty queue with nothing done between the polls is waiting for a message:
+// after a few such polls a poll waits for one instead of spinning a core, 1 ms at first and longer while
+// nothing comes, at most a frame (16 ms). What arrives meanwhile ends the wait at once. A loop that draws
+// or computes between polls comes back later than kSpinGapNs and never waits.
+constexpr int kSpinPolls = 16;
+constexpr int64_t kSpinGapNs = 50'000;
+constexpr int kMaxWaitShift = 4;
+
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long this empty poll may wait for a message (0: return at once).
+int pollWaitMs() {
+    auto& s = state();
+    int64_t now = steadyNs();
+    s.emptyPolls = now - s.lastEmptyPollNs < kSpinGapNs ? s.emptyPolls + 1 : 1;
+    if (s.emptyPolls < kSpinPolls) return 0;
+    int wait = 1 << std::min(s.emptyPolls - kSpinPolls, kMaxWaitShift);
+    int timer = msUntilNextTimer(ce::Process::get().tickCount());
+    return timer >= 0 && timer < wait ? timer : wait;
+}
+
 bool fetch(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove, bool wait) {
     auto& s = state();
+    bool waited = false;
     for (;;) {
         if (s.dispatchDepth == 0) s.graveyard.clear();
         pollEvents(0);
         if (findMessage(out, filter, minMsg, maxMsg, remove)) {
             s.lastMessage = out;
+            s.emptyPolls = 0;
             return true;
         }
         flushScreen();
         // Nothing to do: whoever waits for this program to be idle may go on.
         noteIdle(s.posted.empty() && !inputPending());
-        if (!wait) return false;
+        if (!wait) {
+            int pause = waited ? 0 : pollWaitMs();
+            if (pause > 0) {
+                // What arrives meanwhile is returned by this very call.
+                waited = true;
+                pollEvents(pause);
+                continue;
+            }
+            s.lastEmptyPollNs = steadyNs();
+            return false;
+        }
         answerHeldListings(true);
         int timeout = msUntilNextTimer(ce::Process::get().tickCount());
         int blink = msUntilCaretBlink();

@@ -11,6 +11,7 @@
 #include "common/utf.h"
 #include "gdi/png.h"
 #include "kernel/stats.h"
+#include "remote_messages.h"
 #include "state.h"
 #include "system/process.h"
 
@@ -109,15 +110,9 @@ std::string handleProgramRequest(const std::string& line) {
         return h ? "hwnd " + std::to_string(reinterpret_cast<uintptr_t>(h)) : "none";
     }
     if (cmd == "post" || cmd == "send") {
-        unsigned long long hwnd = 0, wParam = 0;
-        unsigned msg = 0;
-        long long lParam = 0;
-        if (!(in >> hwnd >> msg >> wParam >> lParam)) return "error: bad message request";
-        HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd));
-        if (!lookup(h)) return "error: no such window";
-        if (cmd == "post") return PostMessageW(h, msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) ? "ok" : "error";
-        LRESULT r = SendMessageW(h, msg, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
-        return "result " + std::to_string(static_cast<long long>(r));
+        std::string words;
+        std::getline(in, words);
+        return serveMessageRequest(cmd == "post", words);
     }
     if (cmd == "foreground") {
         unsigned long long hwnd = 0;

@@ -9,6 +9,7 @@
 #include "common/socket_line.h"
 #include "common/utf.h"
 #include "program_requests.h"
+#include "remote_messages.h"
 #include "state.h"
 #include "system/process.h"
 
@@ -21,25 +22,21 @@ std::filesystem::path socketOf(uint32_t pid) {
     return ce::Process::get().root().runDir() / ("prog-" + std::to_string(pid) + ".sock");
 }
 
-std::string messageArgs(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return std::to_string(reinterpret_cast<uintptr_t>(hwnd)) + " " + std::to_string(msg) + " " +
-           std::to_string(static_cast<unsigned long long>(wParam)) + " " + std::to_string(static_cast<long long>(lParam));
-}
-
 }  // namespace
 
 bool remotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::string reply;
-    return ipc::request(socketOf(ownerPid(hwnd)), "post " + messageArgs(hwnd, msg, wParam, lParam), reply, kTimeoutMs) &&
-           reply == "ok";
+    std::string words, reply;
+    if (!encodeMessageRequest(true, hwnd, msg, wParam, lParam, words)) return false;
+    if (!ipc::request(socketOf(ownerPid(hwnd)), "post " + words, reply, kTimeoutMs)) return false;
+    if (reply == "refused") SetLastError(ERROR_INVALID_PARAMETER);
+    return reply == "ok";
 }
 
 LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::string reply;
-    if (!ipc::request(socketOf(ownerPid(hwnd)), "send " + messageArgs(hwnd, msg, wParam, lParam), reply, kTimeoutMs))
-        return 0;
-    if (reply.rfind("result ", 0) != 0) return 0;
-    return static_cast<LRESULT>(std::stoll(reply.substr(7)));
+    std::string words, reply;
+    if (!encodeMessageRequest(false, hwnd, msg, wParam, lParam, words)) return 0;
+    if (!ipc::request(socketOf(ownerPid(hwnd)), "send " + words, reply, kTimeoutMs)) return 0;
+    return decodeSendReply(reply, msg, wParam, lParam);
 }
 
 bool remoteSetForeground(HWND hwnd) {

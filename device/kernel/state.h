@@ -53,6 +53,8 @@ struct KernelState {
     int dispatchDepth = 0;
     int building = 0;        // windows under construction (BuildScope)
     MSG lastMessage{};
+    int emptyPolls = 0;              // PeekMessageW calls in a row that found nothing, each soon after the last
+    int64_t lastEmptyPollNs = 0;     // steady clock, when the last of them returned
 
     // Focus and friends
     HWND focus = nullptr;

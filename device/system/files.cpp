@@ -93,18 +93,19 @@ std::shared_ptr<OpenFile> fileFor(HANDLE handle) {
 }
 
 // Opens the host file the way `disposition` asks; `existed` tells whether it was there before.
-int openHost(const std::filesystem::path& host, int accessFlags, DWORD disposition, bool& existed) {
-    int base = accessFlags | O_CLOEXEC | O_NOCTTY;
+int openHost(const ce::DeviceRoot& root, const std::filesystem::path& host, int accessFlags, DWORD disposition,
+             bool& existed) {
+    int base = accessFlags;
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (disposition != CREATE_NEW) {
-            int fd = ::open(host.c_str(), base);
+            int fd = openDeviceFile(root, host, base, 0);
             if (fd >= 0 || errno != ENOENT) {
                 existed = fd >= 0;
                 return fd;
             }
             if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return -1;
         }
-        int fd = ::open(host.c_str(), base | O_CREAT | O_EXCL, 0644);
+        int fd = openDeviceFile(root, host, base | O_CREAT | O_EXCL, 0644);
         if (fd >= 0 || errno != EEXIST || disposition == CREATE_NEW) {
             existed = false;
             return fd;
@@ -146,10 +147,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     }
     int flags = canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
     bool existed = false;
-    int fd = openHost(*host, flags, disposition, existed);
+    int fd = openHost(*ce::currentRoot(), *host, flags, disposition, existed);
     if (fd < 0) {
         int err = errno;
-        SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : errorFromErrno(err));
+        SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : errorFromErrno(err));   // EMLINK, ELOOP: access denied
         return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_unique<OpenFile>(fd, canRead, canWrite);

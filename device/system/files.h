@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 #include <string_view>
 
 #include "common/handles.h"
@@ -47,6 +48,19 @@ const DeviceRoot* rootOrFail();
 
 // Maps a device path for the API; on failure sets the last error and returns nullopt.
 std::optional<std::filesystem::path> mapPath(LPCWSTR path, bool mustExist);
+
+// How a path under a directory descriptor is resolved: by openat2 (falling back to the walk where the
+// kernel lacks it), or by a walk that opens one component at a time with O_NOFOLLOW.
+enum class Resolve { Kernel, Walk };
+
+// Opens `relative` below `dirFd` following no symbolic link and never leaving the directory; -1 and errno
+// (ELOOP, ENOTDIR or EXDEV for a link or an escape) on failure.
+int openBeneath(int dirFd, const std::filesystem::path& relative, int flags, mode_t mode, Resolve how);
+
+// Opens a plain file of the device's file system (`host` as mapPath gives it) confined to fs/. Files with
+// more than one name are refused for writing (EMLINK); directories (EISDIR) and other kinds (EACCES) are
+// refused. -1 and errno on failure.
+int openDeviceFile(const DeviceRoot& root, const std::filesystem::path& host, int flags, mode_t mode);
 
 // Host file times as FILETIME in the device's local time.
 FILETIME fileTimeFromHost(int64_t unixSeconds, int64_t nanoseconds);

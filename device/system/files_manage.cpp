@@ -100,11 +100,11 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
         if (after > before && !roomToGrow(after - before)) return FALSE;
     }
 
-    OpenFile in(::open(source->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), true, false);
+    OpenFile in(openDeviceFile(*ce::currentRoot(), *source, O_RDONLY, 0), true, false);
     if (in.fd() < 0) return fail(errorFromErrno(errno));
     if (!lockForShareMode(in.fd(), FILE_SHARE_READ)) return fail(ERROR_SHARING_VIOLATION);
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (failIfExists ? O_EXCL : 0);
-    OpenFile out(::open(target->c_str(), flags, 0644), false, true);
+    int flags = O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : 0);
+    OpenFile out(openDeviceFile(*ce::currentRoot(), *target, flags, 0644), false, true);
     if (out.fd() < 0) return fail(errno == EEXIST ? ERROR_FILE_EXISTS : errorFromErrno(errno));
     if (!lockForShareMode(out.fd(), 0)) return fail(ERROR_SHARING_VIOLATION);
     if (::ftruncate(out.fd(), 0) != 0) return fail(errorFromErrno(errno));

@@ -1,4 +1,5 @@
 // The registry functions of the API, on the running process's device.
+#include <algorithm>
 #include <functional>
 
 #include "common/handles.h"
@@ -36,12 +37,13 @@ LONG pathOf(HKEY key, std::u16string& path) {
 LONG join(HKEY key, LPCWSTR subKey, std::u16string& path) {
     if (LONG r = pathOf(key, path); r != ERROR_SUCCESS) return r;
     std::u16string_view rest = ce::wideView(subKey);
+    size_t depth = static_cast<size_t>(std::count(path.begin(), path.end(), u'\\'));
     while (!rest.empty()) {
         size_t cut = rest.find(u'\\');
         std::u16string_view name = rest.substr(0, cut);
         rest = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
         if (name.empty()) continue;
-        if (!ce::registry::validKeyName(name)) return ERROR_INVALID_PARAMETER;
+        if (!ce::registry::validKeyName(name) || ++depth > ce::registry::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
         path += u'\\';
         path += name;
     }

@@ -272,25 +272,36 @@ Data::Data() {
     for (const char16_t* r : kRootNames) keys_.emplace(foldCase(r), Key{r, {}});
 }
 
+// Only keys named in the file or created are stored; a key on the way to one of them exists too, and gets
+// its own entry when somebody asks for it, so a deep key costs its one path and not one per ancestor.
 Key* Data::find(std::u16string_view path) {
-    auto it = keys_.find(foldCase(path));
-    return it == keys_.end() ? nullptr : &it->second;
+    std::u16string folded = foldCase(path);
+    auto it = keys_.find(folded);
+    if (it != keys_.end()) return &it->second;
+    std::u16string prefix = folded + u'\\';
+    auto below = keys_.lower_bound(prefix);
+    if (below == keys_.end() || below->first.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    std::u16string spelled = below->second.path.substr(0, path.size());
+    return &keys_.emplace(std::move(folded), Key{std::move(spelled), {}}).first->second;
 }
 
 Key& Data::create(std::u16string_view path, bool& created) {
     created = false;
     if (Key* k = find(path)) return *k;
-    std::u16string parent = parentOf(path);
-    if (!parent.empty()) {
-        bool parentCreated = false;
-        create(parent, parentCreated);
-    }
     created = true;
     return keys_.emplace(foldCase(path), Key{std::u16string(path), {}}).first->second;
 }
 
+bool Data::implied(const std::u16string& folded) const {
+    std::u16string prefix = folded + u'\\';
+    auto below = keys_.lower_bound(prefix);
+    return below != keys_.end() && below->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 bool Data::remove(std::u16string_view path) {
     if (isRootPath(path)) return false;
+    // The parent stays, even when nothing but this key implied it.
+    if (std::u16string parent = parentOf(path); !parent.empty()) find(parent);
     std::u16string folded = foldCase(path);
     auto it = keys_.find(folded);
     if (it == keys_.end()) return false;
@@ -309,7 +320,7 @@ bool validKeyName(std::u16string_view name) {
 
 bool normalizePath(std::u16string_view path, std::u16string& out) {
     out.clear();
-    size_t start = 0;
+    size_t start = 0, depth = 0;
     bool first = true;
     while (start <= path.size()) {
         size_t cut = path.find(u'\\', start);
@@ -324,7 +335,7 @@ bool normalizePath(std::u16string_view path, std::u16string& out) {
             out = kRootNames[root];
             first = false;
         } else {
-            if (!validKeyName(name)) return false;
+            if (!validKeyName(name) || ++depth > kMaxKeyDepth) return false;
             out += u'\\';
             out += name;
         }
@@ -376,7 +387,7 @@ bool parse(std::string_view text, Data& out, std::string& error) {
 std::string serialize(const Data& data) {
     std::string out = "# device registry\n";
     for (const auto& [folded, key] : data.keys()) {
-        if (isRootPath(key.path) && key.values.empty()) continue;
+        if (key.values.empty() && (isRootPath(key.path) || data.implied(folded))) continue;
         out += '\n';
         out += '[';
         out += toUtf8(key.path);

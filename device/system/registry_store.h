@@ -41,16 +41,21 @@ public:
     Key& create(std::u16string_view path, bool& created);
     // Removes the key and everything below it; false when missing. Root keys cannot be removed.
     bool remove(std::u16string_view path);
+    // The keys stored: those named in the file or created, and those asked for since.
     const std::map<std::u16string, Key>& keys() const { return keys_; }
+    // An empty key the file need not name: a stored key lies below it.
+    bool implied(const std::u16string& folded) const;
 
 private:
     std::map<std::u16string, Key> keys_;   // by case-folded path
 };
 
 // A key path split into names, with a leading "HKLM"/"HKEY_LOCAL_MACHINE"-style root turned canonical.
-// False for an unknown root, an empty name between separators or a name the file cannot hold.
+// False for an unknown root, an empty name between separators, a name the file cannot hold or a key more
+// than kMaxKeyDepth names below its root.
 bool normalizePath(std::u16string_view path, std::u16string& out);
 bool validKeyName(std::u16string_view name);
+constexpr size_t kMaxKeyDepth = 512;
 
 // Parses the file text; on damage, `error` names the line and what is wrong.
 bool parse(std::string_view text, Data& out, std::string& error);

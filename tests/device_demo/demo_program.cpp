@@ -140,6 +140,13 @@ LRESULT CALLBACK demoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     // One copy at a time: a second one hands over to the first and ends.
     if (HWND running = FindWindowW(u"DEMO", nullptr)) {
+        if (std::u16string_view(commandLine) == u"poke") {
+            // Text across processes, both ways: the first copy's caption ends up as "<its caption> read back".
+            char16_t caption[96] = {};
+            LRESULT n = SendMessageW(running, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(caption));
+            std::u16string text = std::u16string(caption, static_cast<size_t>(n)) + u" read back";
+            return SendMessageW(running, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) == TRUE ? 0 : 1;
+        }
         SetForegroundWindow(running);
         PostMessageW(running, WM_APP + 1, 0, 0);
         return 0;

@@ -80,6 +80,15 @@ TEST_F(DeviceE2E, SecondCopyFindsTheFirstAcrossProcessesAndPostsOnce) {
     EXPECT_EQ(third.out.find("exited"), std::string::npos) << third.out;
 }
 
+TEST_F(DeviceE2E, TextMessagesBetweenProgramsAreCopiedNotPointers) {
+    ASSERT_EQ(ce("run --headless '\\Windows\\demo.exe' still").code, 0);
+    std::string before = caption();
+    Result poke = ce("run --headless '\\Windows\\demo.exe' poke");
+    ASSERT_EQ(poke.code, 0);
+    EXPECT_NE(poke.out.find("exited 0"), std::string::npos) << poke.out;
+    EXPECT_EQ(caption(), before + " read back");
+}
+
 TEST_F(DeviceE2E, BadRequestsFailWithAMessage) {
     EXPECT_NE(ce("tap 1").code, 0);
     EXPECT_NE(ce("run '\\Windows\\missing.exe'").code, 0);

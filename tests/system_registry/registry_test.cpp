@@ -294,3 +294,78 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key `depth` names below HKEY_LOCAL_MACHINE, each name `width` characters long.
+std::u16string deepKey(size_t depth, size_t width) {
+    std::u16string path;
+    for (size_t i = 0; i < depth; ++i) {
+        if (i) path += u'\\';
+        path += std::u16string(width, static_cast<char16_t>(u'a' + i % 26));
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST_F(Registry, KeyNamesAndDepthAreBoundedAsDocumented) {
+    const struct {
+        size_t depth, width;
+        bool fits;
+    } cases[] = {{512, 1, true}, {513, 1, false}, {2, 255, true}, {2, 256, false}, {512, 255, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " x " + std::to_string(c.width));
+        std::u16string key = deepKey(c.depth, c.width);
+        std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc)
+            << "[HKLM\\" << ce::toUtf8(key) << "]\n\"v\"=dword:1\n";
+        std::string error;
+        EXPECT_EQ(ce::registry::check(tmp.root(), error), c.fits) << error;
+        HKEY opened = nullptr;
+        if (!c.fits) {
+            EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"x", 0, 0, &opened), ERROR_BADDB);
+            std::remove(tmp.root().registryFile().c_str());
+        }
+        HKEY created = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, 0, nullptr, &created, nullptr),
+                  c.fits ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+        if (created) RegCloseKey(created);
+        // One name more below a key at the limit is refused the same way.
+        if (c.fits && c.depth == 512) {
+            ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0, &opened), ERROR_SUCCESS);
+            EXPECT_EQ(RegCreateKeyExW(opened, u"one", 0, nullptr, 0, 0, nullptr, &created, nullptr),
+                      ERROR_INVALID_PARAMETER);
+            RegCloseKey(opened);
+        }
+    }
+}
+
+TEST_F(Registry, ADeepKeyCostsItsOwnPathOnlyAndItsAncestorsStillExist) {
+    // 512 names of 255 characters: one key line of 131 KB. Every ancestor kept with its full path would
+    // take 33 million characters, twice.
+    std::u16string key = deepKey(512, 255);
+    std::string text = "[HKEY_LOCAL_MACHINE\\" + ce::toUtf8(key) + "]\n\"v\"=dword:00000001\n";
+    ce::registry::Data data;
+    std::string error;
+    ASSERT_TRUE(ce::registry::parse(text, data, error)) << error;
+    EXPECT_EQ(data.keys().size(), 5u);   // the four root keys and this one
+    EXPECT_EQ(ce::registry::serialize(data), "# device registry\n\n" + text);
+
+    std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc) << text;
+    std::u16string parent = key.substr(0, key.rfind(u'\\'));
+    std::u16string grandParent = parent.substr(0, parent.rfind(u'\\'));
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, deepKey(1, 255).c_str(), 0, 0, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, grandParent.c_str(), 0, nullptr, 0, 0, nullptr, &k, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    RegCloseKey(k);
+    // Deleting the deep key leaves the key above it, though nothing but the deep key named it.
+    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, 0, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0, &k), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+}
