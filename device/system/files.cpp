@@ -104,7 +104,7 @@ int openHost(const std::filesystem::path& host, int accessFlags, DWORD dispositi
             }
             if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return -1;
         }
-        int fd = ::open(host.c_str(), base | O_CREAT | O_EXCL, 0644);
+        int fd = ::open(host.c_str(), base | O_CREAT | O_EXCL, 0600);
         if (fd >= 0 || errno != EEXIST || disposition == CREATE_NEW) {
             existed = false;
             return fd;
