@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 std::string readProcFile(pid_t pid, const char* name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
     std::string out;
+    char buf[4096];
     // Bounded: a command line or environment longer than this is not one of ours to judge by.
-    out.resize(1 << 20);
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<size_t>(in.gcount()));
+    while (in && out.size() < (1u << 20)) {
+        in.read(buf, sizeof buf);
+        out.append(buf, static_cast<size_t>(in.gcount()));
+    }
     return out;
 }
 
