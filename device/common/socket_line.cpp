@@ -199,15 +199,6 @@ bool requestData(const std::filesystem::path& socketPath, const std::string& lin
     return true;
 }
 
-int probe(const std::filesystem::path& socketPath) {
-    Address addr(socketPath);
-    if (!addr.ok()) return -1;
-    Socket fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) return -1;
-    if (::connect(fd.get(), addr.get(), addr.size()) == 0) return peerIsSameUser(fd.get()) ? 1 : -1;
-    return errno == ECONNREFUSED || errno == ENOENT ? 0 : -1;
-}
-
 Listener::Listener(std::filesystem::path path) : path_(std::move(path)) {
     Address addr(path_);
     if (!addr.ok()) return;

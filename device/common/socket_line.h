@@ -42,11 +42,6 @@ private:
     int fd_ = -1;
 };
 
-// Connects to `socketPath` without waiting. 1: connected (the peer is this user), 0: nobody listens
-// there (no file, or a leftover of a process that ended), -1: anything else (the listener is busy, or
-// another user's).
-int probe(const std::filesystem::path& socketPath);
-
 // Reads one line from a connected client (blocking up to timeoutMs); false on EOF, error or timeout.
 bool readLine(int fd, std::string& line, int timeoutMs);
 // Writes `line` and a '\n'.
