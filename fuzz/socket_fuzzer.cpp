@@ -49,6 +49,8 @@ void setUp() {
     done = true;
     fuzz::device();
     if (!ce::kernel::startProgramSocket()) fault("cannot open the program socket");
+    // Closed before the event loop's own state goes at exit (handlers run in reverse order).
+    std::atexit([] { ce::kernel::stopProgramSocket(); });
     WNDCLASSW wc{};
     wc.lpfnWndProc = plainProc;
     wc.lpszClassName = u"FUZZ";
