@@ -213,13 +213,9 @@ bool DeviceSession::waitIdle(pid_t pid, int timeoutMs) const {
 }
 
 std::string DeviceSession::windows(pid_t pid) const {
-    const fs::path out = root_ / "windows.json";
-    std::string reply;
-    if (!ce::ipc::request(programSocket(runDir(), pid), std::string("windows ").append(out.string()), reply, 5000) || reply != "ok") return {};
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string data, error;
+    if (!ce::ipc::requestData(programSocket(runDir(), pid), "windows", data, error, 5000)) return {};
+    return data;
 }
 
 pid_t DeviceSession::loopedSoundPid(int64_t* startNs) const {

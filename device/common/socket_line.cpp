@@ -3,24 +3,68 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace ce::ipc {
 namespace {
 
-bool fillAddress(const std::filesystem::path& path, sockaddr_un& addr) {
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    const std::string s = path.string();
-    if (s.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
-    return true;
-}
+constexpr size_t kMaxLine = size_t{1} << 24;
+
+// A socket address for `path`. A path too long for sun_path is reached through a descriptor of its
+// folder (/proc/self/fd/N/NAME), so a device root may lie as deep as the host allows.
+class Address {
+public:
+    explicit Address(const std::filesystem::path& path) {
+        std::memset(&addr_, 0, sizeof addr_);
+        addr_.sun_family = AF_UNIX;
+        std::string s = path.string();
+        if (s.size() >= sizeof addr_.sun_path) {
+            const std::string name = path.filename().string();
+            dirFd_ = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd_ < 0 || name.empty()) return;
+            s = "/proc/self/fd/" + std::to_string(dirFd_) + "/" + name;
+            if (s.size() >= sizeof addr_.sun_path) return;
+        }
+        std::memcpy(addr_.sun_path, s.c_str(), s.size() + 1);
+        ok_ = !s.empty();
+    }
+    ~Address() {
+        if (dirFd_ >= 0) ::close(dirFd_);
+    }
+    Address(const Address&) = delete;
+    Address& operator=(const Address&) = delete;
+    bool ok() const { return ok_; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+    socklen_t size() const { return sizeof addr_; }
+    const char* path() const { return addr_.sun_path; }
+
+private:
+    sockaddr_un addr_;
+    int dirFd_ = -1;
+    bool ok_ = false;
+};
+
+class Socket {
+public:
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 int remainingMs(std::chrono::steady_clock::time_point deadline, int timeoutMs) {
     if (timeoutMs < 0) return -1;
@@ -28,7 +72,60 @@ int remainingMs(std::chrono::steady_clock::time_point deadline, int timeoutMs) {
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+// Connected to a listener of this user, or -1.
+int connectTo(const std::filesystem::path& socketPath) {
+    Address addr(socketPath);
+    if (!addr.ok()) return -1;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int r;
+    do {
+        r = ::connect(fd, addr.get(), addr.size());
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 || !peerIsSameUser(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool readExactly(int fd, std::string& out, size_t n, std::chrono::steady_clock::time_point deadline, int timeoutMs) {
+    out.clear();
+    char buf[65536];
+    while (out.size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, remainingMs(deadline, timeoutMs));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        ssize_t got = ::recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out.append(buf, static_cast<size_t>(got));
+    }
+    return true;
+}
+
 }  // namespace
+
+bool peerIsSameUser(int fd, pid_t* pid) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+    if (pid) *pid = cred.pid;
+    return cred.uid == ::geteuid();
+}
+
+bool parseUnsigned(std::string_view text, uint64_t& out) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parseSigned(std::string_view text, int64_t& out) {
+    if (text.empty() || text.front() == '+') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
 
 bool readLine(int fd, std::string& line, int timeoutMs) {
     line.clear();
@@ -52,7 +149,7 @@ bool readLine(int fd, std::string& line, int timeoutMs) {
             return true;
         }
         line.append(buf, static_cast<size_t>(n));
-        if (line.size() > (1u << 24)) return false;
+        if (line.size() > kMaxLine) return false;
     }
 }
 
@@ -69,23 +166,47 @@ bool writeLine(int fd, const std::string& line) {
 }
 
 bool request(const std::filesystem::path& socketPath, const std::string& line, std::string& reply, int timeoutMs) {
-    sockaddr_un addr;
-    if (!fillAddress(socketPath, addr)) return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && writeLine(fd, line) &&
-              readLine(fd, reply, timeoutMs);
-    ::close(fd);
-    return ok;
+    Socket fd(connectTo(socketPath));
+    return fd.get() >= 0 && writeLine(fd.get(), line) && readLine(fd.get(), reply, timeoutMs);
+}
+
+std::string dataReply(const std::string& bytes) { return "data " + std::to_string(bytes.size()) + "\n" + bytes; }
+
+bool parseDataHeader(std::string_view line, uint64_t& size, uint64_t limit) {
+    if (line.substr(0, 5) != "data ") return false;
+    return parseUnsigned(line.substr(5), size) && size <= limit;
+}
+
+bool requestData(const std::filesystem::path& socketPath, const std::string& line, std::string& data,
+                 std::string& error, int timeoutMs) {
+    data.clear();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    Socket fd(connectTo(socketPath));
+    std::string header;
+    if (fd.get() < 0 || !writeLine(fd.get(), line) || !readLine(fd.get(), header, timeoutMs)) {
+        error = "the program did not answer '" + line + "'";
+        return false;
+    }
+    uint64_t size = 0;
+    if (!parseDataHeader(header, size, kMaxLine * 16)) {
+        error = header.rfind("error", 0) == 0 ? header : "unexpected answer '" + header.substr(0, 200) + "'";
+        return false;
+    }
+    if (!readExactly(fd.get(), data, static_cast<size_t>(size), deadline, timeoutMs)) {
+        error = "the program's answer to '" + line + "' ended early";
+        return false;
+    }
+    return true;
 }
 
 Listener::Listener(std::filesystem::path path) : path_(std::move(path)) {
-    sockaddr_un addr;
-    if (!fillAddress(path_, addr)) return;
+    Address addr(path_);
+    if (!addr.ok()) return;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
-    ::unlink(path_.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    ::unlink(addr.path());
+    // The mode is set before listen(): until then nobody can connect, whatever the umask gave it.
+    if (::bind(fd, addr.get(), addr.size()) != 0 || ::chmod(addr.path(), 0600) != 0 || ::listen(fd, 64) != 0) {
         ::close(fd);
         return;
     }
@@ -95,13 +216,25 @@ Listener::Listener(std::filesystem::path path) : path_(std::move(path)) {
 Listener::~Listener() {
     if (fd_ >= 0) {
         ::close(fd_);
-        ::unlink(path_.c_str());
+        Address addr(path_);
+        if (addr.ok()) ::unlink(addr.path());
     }
 }
 
 int Listener::accept() {
     if (fd_ < 0) return -1;
-    return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    for (;;) {
+        int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return -1;
+        pid_t pid = 0;
+        if (peerIsSameUser(client, &pid)) return client;
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len);
+        std::fprintf(stderr, "refused a connection on %s from pid %d of user %u\n", path_.c_str(),
+                     static_cast<int>(cred.pid), static_cast<unsigned>(cred.uid));
+        ::close(client);
+    }
 }
 
 }  // namespace ce::ipc

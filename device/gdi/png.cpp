@@ -7,12 +7,14 @@
 
 namespace ce::gdi {
 
-bool writePng(const Surface& surface, const std::filesystem::path& path, std::string& error) {
+namespace {
+
+bool toRgb(const Surface& surface, std::vector<uint8_t>& rgb, png_image& image, std::string& error) {
     if (surface.width <= 0 || surface.height <= 0 || !surface.bits) {
         error = "empty surface";
         return false;
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * surface.height * 3);
+    rgb.resize(static_cast<size_t>(surface.width) * surface.height * 3);
     size_t i = 0;
     for (int y = 0; y < surface.height; ++y)
         for (int x = 0; x < surface.width; ++x) {
@@ -21,16 +23,46 @@ bool writePng(const Surface& surface, const std::filesystem::path& path, std::st
             rgb[i++] = static_cast<uint8_t>(c >> 8);
             rgb[i++] = static_cast<uint8_t>(c);
         }
-    png_image image{};
+    image = png_image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(surface.width);
     image.height = static_cast<png_uint_32>(surface.height);
     image.format = PNG_FORMAT_RGB;
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const Surface& surface, const std::filesystem::path& path, std::string& error) {
+    std::vector<uint8_t> rgb;
+    png_image image;
+    if (!toRgb(surface, rgb, image, error)) return false;
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
         error = "cannot write " + path.string() + ": " + image.message;
         png_image_free(&image);
         return false;
     }
+    return true;
+}
+
+bool encodePng(const Surface& surface, std::string& out, std::string& error) {
+    std::vector<uint8_t> rgb;
+    png_image image;
+    if (!toRgb(surface, rgb, image, error)) return false;
+    png_alloc_size_t size = 0;
+    // The first call only measures.
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+        error = std::string("cannot encode the screen: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        error = std::string("cannot encode the screen: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    out.resize(size);
     return true;
 }
 

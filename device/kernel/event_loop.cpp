@@ -2,16 +2,15 @@
 #include "event_loop.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-#include <sstream>
 #include <vector>
 
-#include "common/socket_line.h"
-#include "common/utf.h"
-#include "gdi/png.h"
+#include "common/line_server.h"
 #include "program_requests.h"
 #include "state.h"
 #include "system/process.h"
@@ -20,10 +19,13 @@ namespace ce::kernel {
 namespace {
 
 struct Runtime {
-    std::unique_ptr<ipc::Listener> listener;
-    std::vector<int> idleWaiters;   // clients of "wait-idle", answered when the program is idle
+    std::unique_ptr<ipc::LineServer> server;
+    std::vector<ipc::LineServer::ClientId> idleWaiters;   // clients of "wait-idle", answered when the program is idle
     // Requests for the window list or the screen that came while windows were being built.
-    std::vector<std::pair<int, std::string>> heldListings;
+    std::vector<std::pair<ipc::LineServer::ClientId, std::string>> heldListings;
+    bool waiting = false;   // the poll under way is the program waiting for input
+    int signalFd = -1;
+    bool socketLater = false;
 };
 
 Runtime& runtime() {
@@ -32,31 +34,37 @@ Runtime& runtime() {
 }
 
 bool readsWindows(const std::string& line) {
-    return line.rfind("windows ", 0) == 0 || line.rfind("screenshot ", 0) == 0;
+    return line == "windows" || line == "screenshot" || line.rfind("windows ", 0) == 0 ||
+           line.rfind("screenshot ", 0) == 0;
 }
 
-void answer(int fd, const std::string& line) {
-    ipc::writeLine(fd, handleProgramRequest(line));
-    ::close(fd);
+void answer(ipc::LineServer::ClientId id, const std::string& line) {
+    std::string reply = handleProgramRequest(line);
+    // The request may have run a nested loop that stopped the socket.
+    if (runtime().server) runtime().server->reply(id, reply);
 }
 
-// `waiting`: the program is about to wait for input, so what it shows is as whole as it is going to be.
-void serveClient(int fd, bool waiting) {
-    std::string line;
-    if (!ipc::readLine(fd, line, 2000)) {
-        ::close(fd);
-        return;
-    }
+void serveLine(ipc::LineServer::ClientId id, const std::string& line) {
+    auto& r = runtime();
     if (line == "wait-idle") {
         // Answered at the next moment the program has nothing queued.
-        runtime().idleWaiters.push_back(fd);
+        r.idleWaiters.push_back(id);
         return;
     }
-    if (readsWindows(line) && state().building > 0 && !waiting) {
-        runtime().heldListings.emplace_back(fd, line);
+    // While the program builds windows (and is not waiting for input), what it shows is not whole yet.
+    if (readsWindows(line) && state().building > 0 && !r.waiting) {
+        r.heldListings.emplace_back(id, line);
         return;
     }
-    answer(fd, line);
+    answer(id, line);
+}
+
+void takeSignals() {
+    auto& r = runtime();
+    signalfd_siginfo info;
+    bool any = false;
+    while (::read(r.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+    if (any) queueInput(host::InputEvent{host::InputEvent::Kind::Quit});
 }
 
 }  // namespace
@@ -64,63 +72,77 @@ void serveClient(int fd, bool waiting) {
 void answerHeldListings(bool waiting) {
     auto& r = runtime();
     if (r.heldListings.empty() || (state().building > 0 && !waiting)) return;
-    std::vector<std::pair<int, std::string>> held;
+    std::vector<std::pair<ipc::LineServer::ClientId, std::string>> held;
     held.swap(r.heldListings);
-    for (auto& [fd, line] : held) answer(fd, line);
+    for (auto& [id, line] : held) answer(id, line);
+}
+
+void takeTerminationSignals() {
+    auto& r = runtime();
+    if (r.signalFd >= 0) return;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    r.signalFd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 bool startProgramSocket() {
-    auto dir = ce::Process::get().root().runDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    auto l = std::make_unique<ipc::Listener>(dir / ("prog-" + std::to_string(::getpid()) + ".sock"));
-    if (!l->ok()) return false;
-    runtime().listener = std::move(l);
+    const auto& root = ce::Process::get().root();
+    if (!root.makeRunDir()) return false;
+    auto server = std::make_unique<ipc::LineServer>(root.programSocket(::getpid()));
+    if (!server->ok()) return false;
+    runtime().server = std::move(server);
     return true;
 }
 
+void openProgramSocketLater() { runtime().socketLater = true; }
+
 void stopProgramSocket() {
     auto& r = runtime();
-    for (int fd : r.idleWaiters) ::close(fd);
+    r.socketLater = false;
     r.idleWaiters.clear();
-    for (auto& held : r.heldListings) ::close(held.first);
     r.heldListings.clear();
-    r.listener.reset();
+    r.server.reset();
 }
 
 void pollEvents(int timeoutMs) {
     auto& r = runtime();
     answerHeldListings(false);
     auto& host = ce::Process::get().host();
-    pollfd fds[2];
-    nfds_t n = 0;
+    if (r.socketLater) {
+        r.socketLater = false;
+        startProgramSocket();
+    }
+    std::vector<pollfd> fds;
     int hostFd = host.wakeFd();
-    if (hostFd >= 0) fds[n++] = pollfd{hostFd, POLLIN, 0};
-    int listenFd = r.listener ? r.listener->fd() : -1;
-    if (listenFd >= 0) fds[n++] = pollfd{listenFd, POLLIN, 0};
-    int got = ::poll(n ? fds : nullptr, n, timeoutMs);
+    if (hostFd >= 0) fds.push_back(pollfd{hostFd, POLLIN, 0});
+    if (r.signalFd >= 0) fds.push_back(pollfd{r.signalFd, POLLIN, 0});
+    const size_t firstServerFd = fds.size();
+    if (r.server) r.server->addPollFds(fds);
+    int got = ::poll(fds.data(), fds.size(), timeoutMs);
     if (got <= 0) return;
-    for (nfds_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < firstServerFd; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         if (fds[i].fd == hostFd) {
             std::vector<host::InputEvent> events;
             host.takeInput(events);
             for (const auto& e : events) queueInput(e);
-        } else if (fds[i].fd == listenFd) {
-            for (int client; (client = r.listener->accept()) >= 0;) serveClient(client, timeoutMs != 0);
+        } else if (fds[i].fd == r.signalFd) {
+            takeSignals();
         }
     }
+    r.waiting = timeoutMs != 0;
+    if (r.server) r.server->serve(std::vector<pollfd>(fds.begin() + static_cast<long>(firstServerFd), fds.end()), serveLine);
+    r.waiting = false;
 }
 
 void noteIdle(bool idle) {
     auto& r = runtime();
-    if (!idle || r.idleWaiters.empty()) return;
-    std::vector<int> waiters;
+    if (!idle || r.idleWaiters.empty() || !r.server) return;
+    std::vector<ipc::LineServer::ClientId> waiters;
     waiters.swap(r.idleWaiters);
-    for (int fd : waiters) {
-        ipc::writeLine(fd, "idle");
-        ::close(fd);
-    }
+    for (auto id : waiters) r.server->reply(id, "idle");
 }
 
 }  // namespace ce::kernel

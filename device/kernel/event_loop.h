@@ -1,10 +1,10 @@
-// Waiting for something to happen: host input, requests from other processes, the next timer.
+// Waiting for work: host input, requests from other processes, termination signals, the next timer.
 #pragma once
 
 namespace ce::kernel {
 
-// Takes what has arrived (host input, requests on the program's socket); waits up to timeoutMs
-// (0: do not wait, -1: until something arrives). Never wakes up without a reason.
+// Takes what has arrived (host input, requests on the program's socket, a termination signal); waits up
+// to timeoutMs (0: do not wait, -1: until something arrives). Never wakes up without a reason.
 void pollEvents(int timeoutMs);
 
 // Answers the requests for the window list or the screen held back while windows were being built, once
@@ -17,5 +17,11 @@ void noteIdle(bool idle);
 // Starts listening on the program's socket in the device's run folder.
 bool startProgramSocket();
 void stopProgramSocket();
+// The socket is opened at the next wait for events instead (a second copy of a program).
+void openProgramSocketLater();
+
+// SIGTERM, SIGHUP and SIGINT from now on arrive as a close from outside, as the closing of the device's
+// window does. Called first thing in the process, so every thread it starts inherits the mask.
+void takeTerminationSignals();
 
 }  // namespace ce::kernel

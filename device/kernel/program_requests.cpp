@@ -4,10 +4,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "common/socket_line.h"
 #include "common/utf.h"
 #include "gdi/png.h"
 #include "kernel/stats.h"
@@ -30,14 +29,21 @@ std::string hexOf(std::string_view bytes) {
     return out;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 bool unhex(const std::string& hex, std::string& out) {
     out.clear();
     if (hex == "-") return true;
     if (hex.size() % 2) return false;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int v = 0;
-        if (std::sscanf(hex.c_str() + i, "%2x", &v) != 1) return false;
-        out += static_cast<char>(v);
+        const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
     }
     return true;
 }
@@ -86,21 +92,14 @@ std::string handleProgramRequest(const std::string& line) {
     in >> cmd;
     if (cmd == "ping") return "ok " + std::to_string(::getpid());
     if (cmd == "input") return handleInput(in);
+    // The data goes back over the socket: the asking side writes the file, so no peer can make the
+    // program create or truncate a path of its choosing.
     if (cmd == "screenshot") {
-        std::string path;
-        std::getline(in >> std::ws, path);
-        std::string error;
-        if (!gdi::writePng(composedScreen(), path, error)) return "error: " + error;
-        return "ok";
+        std::string png, error;
+        if (!gdi::encodePng(composedScreen(), png, error)) return "error: " + error;
+        return ipc::dataReply(png);
     }
-    if (cmd == "windows") {
-        std::string path;
-        std::getline(in >> std::ws, path);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out) return "error: cannot write " + path;
-        out << windowsJson();
-        return out ? "ok" : "error: cannot write " + path;
-    }
+    if (cmd == "windows") return ipc::dataReply(windowsJson());
     if (cmd == "find") {
         std::string clsHex, titleHex, cls, title;
         in >> clsHex >> titleHex;

@@ -1,7 +1,11 @@
 // Reaching windows of other programs of the device through their program sockets.
 #include "remote.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +15,7 @@
 #include "program_requests.h"
 #include "remote_messages.h"
 #include "state.h"
+#include "system/instance_lock.h"
 #include "system/process.h"
 
 namespace ce::kernel {
@@ -58,7 +63,10 @@ HWND remoteFind(const char16_t* className, const char16_t* windowName) {
         std::string reply;
         // A socket nobody listens on belongs to a program that died: it finds nothing.
         if (!ipc::request(entry.path(), request, reply, kTimeoutMs)) continue;
-        if (reply.rfind("hwnd ", 0) == 0) return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(reply.substr(5))));
+        uint64_t handle = 0;
+        if (reply.rfind("hwnd ", 0) == 0 && ipc::parseUnsigned(std::string_view(reply).substr(5), handle) && handle != 0 &&
+            handle <= UINTPTR_MAX)
+            return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
     }
     return nullptr;
 }
@@ -74,5 +82,15 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
         return w->handle;
     }
     if (className && IS_INTRESOURCE(className)) return nullptr;
-    return remoteFind(className, windowName);
+    HWND found = remoteFind(className, windowName);
+    if (found || !ce::instance::secondCopy()) return found;
+    // An earlier copy of this program holds its instance lock: its windows may not be made yet. Wait for
+    // them while it lives; once it has ended this copy is the program. A first copy that shows no such
+    // window for long (stuck before it makes it) is not waited for forever.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ce::instance::tryAgain() && std::chrono::steady_clock::now() < giveUp) {
+        ::poll(nullptr, 0, 10);
+        if ((found = remoteFind(className, windowName))) return found;
+    }
+    return nullptr;
 }

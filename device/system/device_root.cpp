@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -78,7 +80,8 @@ bool DeviceRoot::create(std::string& error) const {
     std::error_code ec;
     for (const fs::path& d : {dir_, fsDir(), runDir(), fsDir() / "Windows", fsDir() / "My Documents",
                               fsDir() / "Program Files", fsDir() / "Temp"}) {
-        fs::create_directories(d, ec);
+        // The device's files are its user's alone (a folder that was there already is left as it is).
+        if (fs::create_directories(d, ec) && !ec) fs::permissions(d, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec || !fs::is_directory(d, ec)) {
             error = "cannot create " + d.string() + (ec ? ": " + ec.message() : std::string(": not a folder"));
             return false;
@@ -93,6 +96,35 @@ bool DeviceRoot::create(std::string& error) const {
         return false;
     }
     return true;
+}
+
+bool DeviceRoot::makeRunDir() const {
+    const fs::path run = runDir();
+    if (::mkdir(run.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(run.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return (st.st_mode & 077) == 0 || ::chmod(run.c_str(), 0700) == 0;
+}
+
+void DeviceRoot::removeLeftovers() const {
+    // ".NAME.tmp.PID.N": left by a writer that died between writing and renaming.
+    for (const fs::path& d : {dir_, runDir()}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(d, ec)) {
+            const std::string name = e.path().filename().string();
+            const size_t at = name.rfind(".tmp.");
+            if (name.empty() || name[0] != '.' || at == std::string::npos) continue;
+            const std::string rest = name.substr(at + 5);
+            const size_t dot = rest.find('.');
+            if (dot == std::string::npos || dot == 0 || dot > 9) continue;
+            const std::string pid = rest.substr(0, dot);
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            const long writer = std::strtol(pid.c_str(), nullptr, 10);
+            if (writer == ::getpid() || (::kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM)) continue;
+            std::error_code rm;
+            fs::remove(e.path(), rm);
+        }
+    }
 }
 
 Profile DeviceRoot::readProfile() const {
@@ -189,7 +221,7 @@ bool replaceAtomically(const fs::path& path, const std::string& data, bool durab
     name += '.';
     name += std::to_string(counter++);
     fs::path tmp = dir / name;
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) return false;
     bool ok = writeAll(fd.get(), data.data(), data.size()) && (!durable || ::fsync(fd.get()) == 0);
     ok = fd.closeNow() && ok;

@@ -29,12 +29,17 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path fsDir() const { return dir_ / "fs"; }         // the device's "\"
     std::filesystem::path runDir() const { return dir_ / "run"; }       // sockets of running programs
+    std::filesystem::path programSocket(long pid) const { return runDir() / ("prog-" + std::to_string(pid) + ".sock"); }
     std::filesystem::path registryFile() const { return dir_ / "registry.txt"; }
     std::filesystem::path profileFile() const { return dir_ / "profile.txt"; }
     std::filesystem::path clockFile() const { return dir_ / "clock.txt"; }
     std::filesystem::path scheduleFile() const { return dir_ / "schedule.txt"; }
 
     bool exists() const;
+    // Creates the run folder if needed, for this user alone (0700); false when it cannot be made so.
+    bool makeRunDir() const;
+    // Removes the temporary files of replacements whose writer ended before renaming them.
+    void removeLeftovers() const;
     // Creates the folders and the standard device folders ("\Windows", "\My Documents", "\Program Files").
     bool create(std::string& error) const;
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "common/utf.h"
+#include "kernel/event_loop.h"
 #include "kernel/kernel.h"
+#include "system/instance_lock.h"
 #include "system/process.h"
 #include "system/resources.h"
 #include "system/timed_service.h"
@@ -15,6 +17,8 @@
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], ce::timed::kServiceFlag) == 0) return ce::timed::runService(argv[2]);
 
+    // Before any thread exists, so that all of them leave these signals to the event loop.
+    ce::kernel::takeTerminationSignals();
     const char* rootEnv = std::getenv("CEDEVICE_ROOT");
     std::filesystem::path root = rootEnv && *rootEnv ? std::filesystem::path(rootEnv) : ce::DeviceRoot::defaultPath();
     const char* hostEnv = std::getenv("CEDEVICE_HOST");
@@ -23,7 +27,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
-    if (!ce::kernel::startUp(true, error)) {
+    const ce::DeviceRoot& device = ce::Process::get().root();
+    device.removeLeftovers();
+    // Taken before the program can look for a running copy of itself. A second copy opens its socket
+    // once it knows it stays (the first copy has ended, or has no window to hand over to).
+    std::error_code ec;
+    const bool first = ce::instance::acquire(device, std::filesystem::read_symlink("/proc/self/exe", ec));
+    if (!first) ce::kernel::openProgramSocketLater();
+    if (!ce::kernel::startUp(first, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         ce::Process::shutdown();
         return 1;

@@ -105,7 +105,7 @@ int openHost(const ce::DeviceRoot& root, const std::filesystem::path& host, int 
             }
             if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return -1;
         }
-        int fd = openDeviceFile(root, host, base | O_CREAT | O_EXCL, 0644);
+        int fd = openDeviceFile(root, host, base | O_CREAT | O_EXCL, 0600);
         if (fd >= 0 || errno != EEXIST || disposition == CREATE_NEW) {
             existed = false;
             return fd;

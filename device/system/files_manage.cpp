@@ -104,7 +104,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     if (in.fd() < 0) return fail(errorFromErrno(errno));
     if (!lockForShareMode(in.fd(), FILE_SHARE_READ)) return fail(ERROR_SHARING_VIOLATION);
     int flags = O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : 0);
-    OpenFile out(openDeviceFile(*ce::currentRoot(), *target, flags, 0644), false, true);
+    OpenFile out(openDeviceFile(*ce::currentRoot(), *target, flags, 0600), false, true);
     if (out.fd() < 0) return fail(errno == EEXIST ? ERROR_FILE_EXISTS : errorFromErrno(errno));
     if (!lockForShareMode(out.fd(), 0)) return fail(ERROR_SHARING_VIOLATION);
     if (::ftruncate(out.fd(), 0) != 0) return fail(errorFromErrno(errno));
@@ -129,7 +129,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     if (!host) return FALSE;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*host, ec)) || isRoot(*host)) return fail(ERROR_ALREADY_EXISTS);
-    if (::mkdir(host->c_str(), 0755) != 0) return fail(errorFromErrno(errno));
+    if (::mkdir(host->c_str(), 0700) != 0) return fail(errorFromErrno(errno));
     return TRUE;
 }
 

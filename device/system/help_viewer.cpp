@@ -85,7 +85,7 @@ std::shared_ptr<spawn::Child> logOpening(const DeviceRoot& root, const std::stri
     }
     if (pid == 0) {
         // Only async-signal-safe calls here: the parent may have other threads.
-        int fd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) ::_exit(1);
         // One write with O_APPEND keeps concurrent openings on lines of their own.
         ssize_t n = ::write(fd, data.data(), data.size());

@@ -61,7 +61,7 @@ Cache& cache() {
 class FileLock {
 public:
     FileLock(const DeviceRoot& root, bool exclusive) {
-        fd_ = ::open((root.dir() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = ::open((root.dir() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
         while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
             if (errno != EINTR) {

@@ -11,8 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
-#include "common/socket_line.h"
+#include "common/line_server.h"
 #include "common/utf.h"
 #include "processes.h"
 #include "system/clock.h"
@@ -146,18 +147,15 @@ void evaluate(const DeviceRoot& root, int timerFd) {
 
 enum class Answer { Continue, Stop };
 
-Answer serve(int client) {
-    std::string line;
-    if (!ipc::readLine(client, line, 1000)) return Answer::Continue;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+Answer answer(ipc::LineServer& server, ipc::LineServer::ClientId id, const std::string& line) {
     if (line == "stop") {
-        ipc::writeLine(client, "ok");
+        server.reply(id, "ok");
         return Answer::Stop;
     }
     if (line == "clock-changed" || line == "schedule-changed" || line == "ping")
-        ipc::writeLine(client, "ok");
+        server.reply(id, "ok");
     else
-        ipc::writeLine(client, "error unknown request");
+        server.reply(id, "error unknown request");
     return Answer::Continue;
 }
 
@@ -166,29 +164,34 @@ Answer serve(int client) {
 int runService(const std::filesystem::path& rootDir) {
     std::error_code ec;
     const DeviceRoot root(std::filesystem::absolute(rootDir, ec));
-    std::filesystem::create_directories(root.runDir(), ec);
+    if (!root.makeRunDir()) {
+        logLine("cannot use the run folder " + root.runDir().string());
+        return 1;
+    }
     FileLock lock(root.runDir() / "timed.lock", FileLock::Mode::Exclusive, false);
     if (!lock.ok()) return 0;   // another service keeps this device
     PidFile pid(root.runDir() / "timed.pid");
     SignalBlock signals;
     Fd sigFd(::signalfd(-1, &signals.set(), SFD_CLOEXEC | SFD_NONBLOCK));
     Fd timerFd(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK));
-    ipc::Listener listener(root.runDir() / "timed.sock");
-    if (sigFd.get() < 0 || timerFd.get() < 0 || !listener.ok()) {
+    ipc::LineServer server(root.runDir() / "timed.sock");
+    if (sigFd.get() < 0 || timerFd.get() < 0 || !server.ok()) {
         logLine("cannot set the service up in " + root.runDir().string());
         return 1;
     }
     logLine("service running for " + root.dir().string());
     evaluate(root, timerFd.get());
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[3] = {{listener.fd(), POLLIN, 0}, {timerFd.get(), POLLIN, 0}, {sigFd.get(), POLLIN, 0}};
-        int r = ::poll(fds, 3, -1);
+        fds.assign({{timerFd.get(), POLLIN, 0}, {sigFd.get(), POLLIN, 0}});
+        server.addPollFds(fds);
+        int r = ::poll(fds.data(), fds.size(), -1);
         if (r < 0) {
             if (errno == EINTR) continue;
             logLine("poll failed");
             return 1;
         }
-        if (fds[2].revents) {
+        if (fds[1].revents) {
             signalfd_siginfo info;
             ssize_t n = ::read(sigFd.get(), &info, sizeof info);
             (void)n;
@@ -196,23 +199,21 @@ int runService(const std::filesystem::path& rootDir) {
             return 0;
         }
         bool look = false;
-        if (fds[1].revents) {
+        if (fds[0].revents) {
             uint64_t expirations = 0;
             // ECANCELED here means the host clock was set: look again all the same.
             ssize_t n = ::read(timerFd.get(), &expirations, sizeof expirations);
             (void)n;
             look = true;
         }
-        if (fds[0].revents) {
-            for (int client; (client = listener.accept()) >= 0;) {
-                Answer a = serve(client);
-                ::close(client);
-                if (a == Answer::Stop) {
-                    logLine("service ends on request");
-                    return 0;
-                }
-                look = true;
-            }
+        bool stop = false;
+        server.serve(fds, [&](ipc::LineServer::ClientId id, const std::string& line) {
+            if (answer(server, id, line) == Answer::Stop) stop = true;
+            look = true;
+        });
+        if (stop) {
+            logLine("service ends on request");
+            return 0;
         }
         if (look) evaluate(root, timerFd.get());
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/socket_line.h"
+#include "device_programs.h"
 #include "spawn.h"
 #include "timed_service.h"
 
@@ -31,17 +32,24 @@ pid_t recordedPid(const DeviceRoot& root) {
     return static_cast<pid_t>(pid);
 }
 
-// A recorded pid is only signalled when it still is a service (pids are reused).
-bool isService(pid_t pid) {
+std::filesystem::path realPath(const std::filesystem::path& p) {
+    std::error_code ec;
+    auto c = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    return ec ? p.lexically_normal() : c;
+}
+
+// A recorded pid is only signalled when it still is this device's service (pids are reused): its
+// command line is `cedevice --root ROOT service` or `PROGRAM --ce-timed-service ROOT` for this root.
+bool isService(const DeviceRoot& root, pid_t pid) {
     if (!spawn::alive(pid)) return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t from = 0; from < cmdline.size();) {
-        size_t end = cmdline.find('\0', from);
-        if (end == std::string::npos) end = cmdline.size();
-        std::string arg = cmdline.substr(from, end - from);
-        if (arg == "service" || arg == kServiceFlag) return true;
-        from = end + 1;
+    const auto argv = programs::commandLine(pid);
+    if (argv.size() < 3) return false;
+    const auto want = realPath(root.dir());
+    if (argv[1] == kServiceFlag) return argv.size() == 3 && realPath(argv[2]) == want;
+    if (std::filesystem::path(argv[0]).filename() != "cedevice" || argv.back() != "service") return false;
+    for (size_t i = 1; i + 1 < argv.size(); ++i) {
+        if (argv[i] == "--root") return realPath(argv[i + 1]) == want;
+        if (argv[i].rfind("--root=", 0) == 0) return realPath(argv[i].substr(7)) == want;
     }
     return false;
 }
@@ -86,7 +94,7 @@ bool startDaemon(const std::vector<std::string>& argv, const std::filesystem::pa
         pid_t second = ::fork();
         if (second != 0) ::_exit(second < 0 ? 1 : 0);
         int null = ::open("/dev/null", O_RDWR);
-        int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
         if (null >= 0) {
             ::dup2(null, 0);
             ::dup2(null, 1);
@@ -137,14 +145,14 @@ bool ensureService(const DeviceRoot& root, std::string& error) {
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
         // A service that is starting or ending still has its pid recorded: give it time instead.
-        if (!isService(recordedPid(root)) && !startDaemon(command, root.runDir() / "timed.log", error))
+        if (!isService(root, recordedPid(root)) && !startDaemon(command, root.runDir() / "timed.log", error))
             return false;
         const auto deadline = std::chrono::steady_clock::now() + kStartWait;
         auto vanishedSince = std::chrono::steady_clock::time_point::max();
         while (std::chrono::steady_clock::now() < deadline) {
             if (serviceRunning(root)) return true;
             const auto now = std::chrono::steady_clock::now();
-            if (isService(recordedPid(root))) {
+            if (isService(root, recordedPid(root))) {
                 vanishedSince = std::chrono::steady_clock::time_point::max();
             } else if (vanishedSince == std::chrono::steady_clock::time_point::max()) {
                 vanishedSince = now;
@@ -161,7 +169,7 @@ bool ensureService(const DeviceRoot& root, std::string& error) {
 bool stopService(const DeviceRoot& root, int timeoutMs) {
     const pid_t pid = recordedPid(root);
     // Only a recorded pid that still is a service is waited for or signalled.
-    const bool ours = isService(pid);
+    const bool ours = isService(root, pid);
     std::string reply;
     const bool asked = ipc::request(socketOf(root), "stop", reply, kRequestTimeoutMs);
     if (!ours) return asked || !serviceRunning(root);

@@ -42,16 +42,9 @@ public:
     }
     // `cedevice windows`: one JSON object per line.
     std::string windows() const {
-        std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("soak-windows-" + std::to_string(::getpid()) + ".json");
-        std::string reply;
-        if (!idle() || !ask("windows " + file.string(), reply) || reply != "ok") return "";
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-        return text.str();
+        std::string data, error;
+        if (!idle() || !ipc::requestData(path_, "windows", data, error, 30000)) return "";
+        return data;
     }
     // `cedevice stats`: the JSON line, or "" when the program did not answer.
     std::string stats() const {

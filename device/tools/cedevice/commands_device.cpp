@@ -121,7 +121,7 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
         if (!wait) {
             ::setsid();
             int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            int log = ::open((root.runDir() / "programs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            int log = ::open((root.runDir() / "programs.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
             if (in >= 0) ::dup2(in, 0);
             if (log >= 0) {
                 ::dup2(log, 1);
@@ -142,13 +142,14 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     }
     // Return once the program is ready for input, or has already ended (a second copy hands over and ends).
-    auto sock = root.runDir() / ("prog-" + std::to_string(pid) + ".sock");
+    auto sock = root.programSocket(pid);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            std::printf("%d exited %d\n", pid, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-            return 0;
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::printf("%d exited %d\n", pid, code);
+            return code;
         }
         std::string reply;
         if (ce::ipc::request(sock, "wait-idle", reply, 20000) && reply == "idle") {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "common/socket_line.h"
 #include "common/utf.h"
 #include "program_link.h"
 
@@ -138,27 +139,30 @@ int typeCommand(Context& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
+// The program sends the data; the file is written here, with this command's rights and nobody else's.
 int fileRequest(Context& ctx, const std::vector<std::string>& args, const char* what, bool print) {
+    if (!print && args.size() != 1) {
+        std::fprintf(stderr, "cedevice: expected FILE.png\n");
+        return 2;
+    }
     auto sock = target(ctx);
     if (!sock) return 1;
     if (!waitIdle(*sock, 30000)) return 1;
-    std::filesystem::path path;
-    if (print) {
-        path = std::filesystem::temp_directory_path() / ("cedevice-windows-" + std::to_string(::getpid()) + ".json");
-    } else {
-        if (args.size() != 1) {
-            std::fprintf(stderr, "cedevice: expected FILE.png\n");
-            return 2;
-        }
-        path = std::filesystem::absolute(args[0]);
+    std::string data, error;
+    if (!ce::ipc::requestData(*sock, what, data, error, 30000)) {
+        std::fprintf(stderr, "cedevice: %s\n", error.substr(0, 400).c_str());
+        return 1;
     }
-    std::string reply;
-    if (!ask(*sock, std::string(what) + " " + path.string(), reply, 30000)) return 1;
     if (print) {
-        std::ifstream in(path);
-        std::cout << in.rdbuf();
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+        std::fwrite(data.data(), 1, data.size(), stdout);
+        return 0;
+    }
+    std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cedevice: cannot write %s\n", args[0].c_str());
+        return 1;
     }
     return 0;
 }

@@ -1,7 +1,5 @@
 // cedevice reg, schedule, sound, stop and service.
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 
 #include "commands.h"
 #include "common/utf.h"
+#include "system/device_programs.h"
 #include "system/registry.h"
 #include "system/sound.h"
 #include "system/spawn.h"
@@ -23,7 +22,7 @@
 namespace cedevice {
 namespace {
 
-constexpr auto kGracePeriod = std::chrono::seconds(3);
+constexpr auto kGracePeriod = std::chrono::seconds(5);
 
 bool needDevice(const Context& ctx, const char* command) {
     if (ce::DeviceRoot(ctx.root).exists()) return true;
@@ -84,45 +83,6 @@ int sound(Context& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
-// Something accepts connections on the socket: its program is alive (a leftover refuses them).
-bool listening(const std::filesystem::path& socketPath) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string s = socketPath.string();
-    if (s.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-struct Program {
-    pid_t pid;
-    std::filesystem::path socket;
-};
-
-// Programs of the device: run/prog-<pid>.sock with someone listening. Leftovers are removed.
-std::vector<Program> runningPrograms(const ce::DeviceRoot& root) {
-    std::vector<Program> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(root.runDir(), ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("prog-", 0) != 0 || name.size() <= 10 || name.substr(name.size() - 5) != ".sock") continue;
-        const std::string digits = name.substr(5, name.size() - 10);
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid > 0 && ce::spawn::alive(pid) && listening(entry.path())) {
-            out.push_back({pid, entry.path()});
-        } else {
-            std::error_code rm;
-            std::filesystem::remove(entry.path(), rm);
-        }
-    }
-    return out;
-}
-
 int stop(Context& ctx, const std::vector<std::string>& args) {
     if (!args.empty()) {
         std::fprintf(stderr, "usage: cedevice stop\n");
@@ -136,7 +96,9 @@ int stop(Context& ctx, const std::vector<std::string>& args) {
         std::fprintf(stderr, "cedevice stop: the timed-start service does not end\n");
         return 1;
     }
-    auto programs = runningPrograms(root);
+    // Every program of the device, with or without its socket. SIGTERM is a close from outside: each
+    // saves what is on show and ends; one that has not ended when the grace period is over is killed.
+    auto programs = ce::programs::running(root, true);
     for (const auto& p : programs) ::kill(p.pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
     auto anyAlive = [&] {
@@ -152,7 +114,7 @@ int stop(Context& ctx, const std::vector<std::string>& args) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const auto& p : programs) {
         std::error_code ec;
-        if (!ce::spawn::alive(p.pid)) std::filesystem::remove(p.socket, ec);
+        if (!p.socket.empty() && !ce::spawn::alive(p.pid)) std::filesystem::remove(p.socket, ec);
     }
     std::printf("stopped %zu program%s%s\n", programs.size(), programs.size() == 1 ? "" : "s",
                 service ? " and the timed-start service" : "");

@@ -1,26 +1,20 @@
 #include "program_link.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "common/socket_line.h"
+#include "system/device_programs.h"
 
 namespace cedevice {
 
 std::vector<std::filesystem::path> programSockets(const std::filesystem::path& root) {
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(root / "run", ec)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind("prog-", 0) != 0 || e.path().extension() != ".sock") continue;
-        std::string reply;
-        if (!ce::ipc::request(e.path(), "ping", reply, 2000)) {
-            std::filesystem::remove(e.path(), ec);   // nobody listens: a program that died
-            continue;
-        }
-        found.emplace_back(std::filesystem::last_write_time(e.path(), ec), e.path());
+    // Whether a program lives is asked of the process, not of its socket: a busy program that does not
+    // answer at once keeps its socket.
+    for (const auto& p : ce::programs::running(ce::DeviceRoot(root), false)) {
+        std::error_code ec;
+        found.emplace_back(std::filesystem::last_write_time(p.socket, ec), p.socket);
     }
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first > b.first; });
     std::vector<std::filesystem::path> out;
@@ -44,7 +38,7 @@ bool ask(const std::filesystem::path& socket, const std::string& request, std::s
         return false;
     }
     if (reply.rfind(expect, 0) != 0) {
-        std::fprintf(stderr, "cedevice: %s\n", reply.c_str());
+        std::fprintf(stderr, "cedevice: %s\n", reply.substr(0, 400).c_str());
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 
 namespace cedevice {
 
-// Sockets of the device's running programs, newest first (dead programs' leftovers are removed).
+// Sockets of the device's running programs, newest first (those of ended programs are removed).
 std::vector<std::filesystem::path> programSockets(const std::filesystem::path& root);
 // The program that owns the screen: the newest one that answers.
 std::optional<std::filesystem::path> screenProgram(const std::filesystem::path& root, std::string& error);
