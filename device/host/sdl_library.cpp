@@ -40,6 +40,8 @@ extern "C" const char* SDLCALL SDL_GetError(void) {
 
 CE_SDL_FORWARD(int, SDL_Init, -1, (Uint32 flags), (flags))
 CE_SDL_FORWARD_VOID(SDL_Quit, (void), ())
+CE_SDL_FORWARD(int, SDL_InitSubSystem, -1, (Uint32 flags), (flags))
+CE_SDL_FORWARD_VOID(SDL_QuitSubSystem, (Uint32 flags), (flags))
 CE_SDL_FORWARD(SDL_bool, SDL_SetHint, SDL_FALSE, (const char* name, const char* value), (name, value))
 CE_SDL_FORWARD_VOID(SDL_free, (void* mem), (mem))
 
@@ -54,6 +56,17 @@ CE_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, nullptr, (const char* title, int x
 CE_SDL_FORWARD_VOID(SDL_DestroyWindow, (SDL_Window * window), (window))
 CE_SDL_FORWARD_VOID(SDL_RaiseWindow, (SDL_Window * window), (window))
 CE_SDL_FORWARD_VOID(SDL_RestoreWindow, (SDL_Window * window), (window))
+CE_SDL_FORWARD_VOID(SDL_SetWindowTitle, (SDL_Window * window, const char* title), (window, title))
+CE_SDL_FORWARD_VOID(SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon), (window, icon))
+CE_SDL_FORWARD_VOID(SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))
+CE_SDL_FORWARD(int, SDL_GetNumVideoDisplays, 0, (void), ())
+CE_SDL_FORWARD(int, SDL_GetDisplayBounds, -1, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))
+CE_SDL_FORWARD(int, SDL_GetDisplayUsableBounds, -1, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))
+CE_SDL_FORWARD(SDL_Surface*, SDL_CreateRGBSurfaceFrom, nullptr,
+               (void* pixels, int width, int height, int depth, int pitch, Uint32 Rmask, Uint32 Gmask, Uint32 Bmask,
+                Uint32 Amask),
+               (pixels, width, height, depth, pitch, Rmask, Gmask, Bmask, Amask))
+CE_SDL_FORWARD_VOID(SDL_FreeSurface, (SDL_Surface * surface), (surface))
 CE_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, nullptr, (SDL_Window * window, int index, Uint32 flags),
                (window, index, flags))
 CE_SDL_FORWARD_VOID(SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))

@@ -66,22 +66,27 @@ void stopProgramSocket() {
 void pollEvents(int timeoutMs) {
     auto& r = runtime();
     auto& host = ce::Process::get().host();
-    pollfd fds[2];
+    pollfd fds[3];
     nfds_t n = 0;
     int hostFd = host.wakeFd();
     if (hostFd >= 0) fds[n++] = pollfd{hostFd, POLLIN, 0};
     int listenFd = r.listener ? r.listener->fd() : -1;
     if (listenFd >= 0) fds[n++] = pollfd{listenFd, POLLIN, 0};
+    auto& notifier = state().notifier;
+    int busFd = notifier ? notifier->fd() : -1;
+    if (busFd >= 0) fds[n++] = pollfd{busFd, notifier->events(), 0};
     int got = ::poll(n ? fds : nullptr, n, timeoutMs);
     if (got <= 0) return;
     for (nfds_t i = 0; i < n; ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!(fds[i].revents & (POLLIN | POLLOUT | POLLHUP | POLLERR))) continue;
         if (fds[i].fd == hostFd) {
             std::vector<host::InputEvent> events;
             host.takeInput(events);
             for (const auto& e : events) queueInput(e);
         } else if (fds[i].fd == listenFd) {
             for (int client; (client = r.listener->accept()) >= 0;) serveClient(client);
+        } else if (fds[i].fd == busFd && notifier) {
+            notifier->process();
         }
     }
 }

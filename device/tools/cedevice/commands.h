@@ -18,6 +18,6 @@ struct Command {
 
 std::vector<Command> deviceCommands();   // init, run, clock, stop
 std::vector<Command> inputCommands();    // tap, down, move, up, key, type, screenshot, windows, stats, wait-idle
-std::vector<Command> systemCommands();   // reg, schedule, sound, service
+std::vector<Command> systemCommands();   // reg, schedule, sound, stop, session, service
 
 }  // namespace cedevice

@@ -74,14 +74,22 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
 }
 
 int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
-    std::string hostKind;
-    bool wait = false;
+    std::string hostKind, scale;
+    bool wait = false, scaleNext = false;
     std::vector<std::string> args;
     for (const auto& a : argsIn) {
-        if (a == "--headless") hostKind = "headless";
+        if (scaleNext) {
+            scale = a;
+            scaleNext = false;
+        } else if (a == "--scale") scaleNext = true;
+        else if (a == "--headless") hostKind = "headless";
         else if (a == "--sdl") hostKind = "sdl";
         else if (a == "--wait") wait = true;
         else args.push_back(a);
+    }
+    if (scaleNext || (!scale.empty() && (scale.size() != 1 || scale[0] < '1' || scale[0] > '8'))) {
+        std::fprintf(stderr, "cedevice run: --scale takes a whole factor from 1 to 8\n");
+        return 2;
     }
     if (args.empty()) {
         std::fprintf(stderr, "cedevice: name the program, e.g. \"\\Program Files\\Zorpa\\zorpa.exe\"\n");
@@ -119,6 +127,7 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
         }
         ::setenv("CEDEVICE_ROOT", root.dir().c_str(), 1);
         if (!hostKind.empty()) ::setenv("CEDEVICE_HOST", hostKind.c_str(), 1);
+        if (!scale.empty()) ::setenv("CEDEVICE_SCALE", scale.c_str(), 1);
         std::string exePath = exe->string();
         char* argv[] = {exePath.data(), commandLine.data(), nullptr};
         ::execv(exePath.c_str(), argv);
@@ -226,7 +235,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
 std::vector<Command> deviceCommands() {
     return {
         {"init", "[--screen WxH] [--os N] [--storage BYTES]", initCommand},
-        {"run", "PATH [ARGS...] [--headless|--sdl] [--wait]", runCommand},
+        {"run", "PATH [ARGS...] [--headless|--sdl] [--scale N] [--wait]", runCommand},
         {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand},
     };
 }

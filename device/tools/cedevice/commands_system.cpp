@@ -1,4 +1,4 @@
-// cedevice reg, schedule, sound, stop and service.
+// cedevice reg, schedule, sound, stop, session and service.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "common/utf.h"
+#include "system/desktop_session.h"
 #include "system/registry.h"
 #include "system/sound.h"
 #include "system/spawn.h"
@@ -164,6 +165,28 @@ std::filesystem::path selfExe() {
     return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
+int session(Context& ctx, const std::vector<std::string>& args) {
+    if (args.size() > 1 || (args.size() == 1 && args[0] != "--clear")) {
+        std::fprintf(stderr, "usage: cedevice session [--clear]\n");
+        return 2;
+    }
+    if (!needDevice(ctx, "session")) return 1;
+    const ce::DeviceRoot root(ctx.root);
+    if (!args.empty()) {
+        if (ce::session::clear(root)) return 0;
+        std::fprintf(stderr, "cedevice session: cannot remove the record\n");
+        return 1;
+    }
+    std::string error;
+    const auto vars = ce::session::fromEnvironment();
+    if (!ce::session::record(root, vars, error)) {
+        std::fprintf(stderr, "cedevice session: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(ce::session::format(vars).c_str(), stdout);
+    return 0;
+}
+
 int service(Context& ctx, const std::vector<std::string>& args) {
     if (args.size() > 1 || (args.size() == 1 && args[0] != "--install" && args[0] != "--uninstall")) {
         std::fprintf(stderr, "usage: cedevice service [--install|--uninstall]\n");
@@ -171,7 +194,7 @@ int service(Context& ctx, const std::vector<std::string>& args) {
     }
     std::string report, error;
     if (args.size() == 1 && args[0] == "--uninstall") {
-        bool ok = ce::timed::uninstallService(report, error);
+        bool ok = ce::timed::uninstallService(ce::DeviceRoot(ctx.root), report, error);
         std::fputs(report.c_str(), stdout);
         if (!ok) std::fprintf(stderr, "cedevice service: %s\n", error.c_str());
         return ok ? 0 : 1;
@@ -195,6 +218,7 @@ std::vector<Command> systemCommands() {
         {"schedule", "", schedule},
         {"sound", "", sound},
         {"stop", "", stop},
+        {"session", "[--clear]", session},
         {"service", "[--install|--uninstall]", service},
     };
 }
