@@ -275,9 +275,20 @@ protected:
             std::ifstream in(root_ / "run" / name);
             out += std::string(name) + ":\n" + std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
         }
-        return out + ce("schedule").out;
+        return out + ce("schedule").out + x("xwininfo -root -tree").out;
     }
-    std::string deviceWindowIds() { return x("xdotool search --name 'Handheld device'").out; }
+    // The ids (0x...) of the windows on the display whose name has `name`, one a line (a window manager
+    // puts them in frames of its own).
+    std::string deviceWindowIds(const std::string& name = "Handheld device") {
+        const std::string tree = x("xwininfo -root -tree").out;
+        std::string ids;
+        for (size_t at = tree.find(name); at != std::string::npos; at = tree.find(name, at + 1)) {
+            const size_t line = tree.rfind('\n', at) + 1;
+            const size_t id = tree.find("0x", line);
+            if (id < at) ids += tree.substr(id, tree.find(' ', id) - id) + "\n";
+        }
+        return ids;
+    }
 
     std::unique_ptr<Helper> x_;
     std::string display_;
@@ -306,7 +317,7 @@ TEST_F(Desktop, AnAlarmOfAClosedProgramComesUpOnTheRecordedSessionAndItsNotifica
 
     ASSERT_EQ(ce("clock advance 70").code, 0);
     ASSERT_TRUE(waitFor([&] { return !deviceWindowIds().empty(); })) << "no window on " << display_ << "\n" << logs();
-    EXPECT_NE(x("xdotool search --name 'Zorpa! — Handheld device'").out, "");
+    EXPECT_TRUE(waitFor([&] { return !deviceWindowIds("\"Zorpa! — Handheld device\"").empty(); }));
     ASSERT_TRUE(waitFor([&] { return soundLoops(); }));
 
     std::vector<NotificationServer::Call> calls;
@@ -361,7 +372,7 @@ TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
     ASSERT_TRUE(waitFor([&] { return soundLoops(); }));
     EXPECT_TRUE(waitFor([&] { return x("xprop -id " + id + " WM_STATE").out.find("Normal") != std::string::npos; }))
         << x("xprop -id " + id + " WM_STATE").out;
-    EXPECT_TRUE(waitFor([&] { return x("xdotool getactivewindow").out.find(std::to_string(std::stoul(id))) == 0; }))
+    EXPECT_TRUE(waitFor([&] { return x("xdotool getactivewindow").out.find(std::to_string(std::stoul(id, nullptr, 16))) == 0; }))
         << x("xdotool getactivewindow").out;
 }
 
