@@ -1,6 +1,7 @@
 // What the device needs from the machine it runs on: a screen to show, input, and audio.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct WindowOptions {
     int scale = 0;          // whole factor; 0: 2, or less when that does not fit the host's screen
     bool placed = false;    // a remembered position (x, y) on the desktop; otherwise centred
     int x = 0, y = 0;
+    std::function<void(int x, int y)> moved;   // told where the window is whenever it moves (host thread)
 };
 
 class Host {
@@ -45,11 +47,6 @@ public:
     // Names the program in front in the window's title, and shows its icon (w * h pixels 0xAARRGGBB).
     virtual void setProgram(const std::u16string& name, int w, int h, const std::vector<uint32_t>& icon) {
         (void)name, (void)w, (void)h, (void)icon;
-    }
-    // Where the host window is on the desktop now; false when there is none.
-    virtual bool windowPosition(int& x, int& y) {
-        (void)x, (void)y;
-        return false;
     }
     // Shows the wait cursor while `wait` is set.
     virtual void setWaitCursor(bool wait) = 0;

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -148,14 +149,6 @@ public:
         push(kProgram);
     }
 
-    bool windowPosition(int& x, int& y) override {
-        std::lock_guard lock(mutex_);
-        if (!placed_) return false;
-        x = windowX_;
-        y = windowY_;
-        return true;
-    }
-
     void setClipboardText(const std::u16string& text) override {
         {
             std::lock_guard lock(mutex_);
@@ -252,10 +245,10 @@ private:
     void notePosition(SDL_Window* window) {
         int x = 0, y = 0;
         SDL_GetWindowPosition(window, &x, &y);
-        std::lock_guard lock(mutex_);
+        if (x == windowX_ && y == windowY_) return;
         windowX_ = x;
         windowY_ = y;
-        placed_ = true;
+        if (options_.moved) options_.moved(x, y);
     }
 
     void showProgram(SDL_Window* window) {
@@ -401,7 +394,6 @@ private:
                     showProgram(window);
                     break;
                 case kStop:
-                    notePosition(window);
                     running = false;
                     break;
                 }
@@ -438,8 +430,7 @@ private:
     std::string title_;
     std::vector<uint32_t> icon_;
     int iconW_ = 0, iconH_ = 0;
-    bool placed_ = false;
-    int windowX_ = 0, windowY_ = 0;
+    int windowX_ = INT32_MIN, windowY_ = INT32_MIN;   // host thread only
 
     Speaker speaker_{true};
     SDL_AudioDeviceID capture_ = 0;

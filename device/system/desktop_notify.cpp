@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <systemd/sd-bus.h>
-
 #include <unistd.h>
 
 #include <cstdlib>

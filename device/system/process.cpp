@@ -44,6 +44,9 @@ host::WindowOptions windowOptions(const DeviceRoot& root) {
             options.y = static_cast<int>(y);
         }
     }
+    options.moved = [file = windowFile(root)](int x, int y) {
+        replaceFileContent(file, std::to_string(x) + " " + std::to_string(y) + "\n");
+    };
     return options;
 }
 
@@ -54,11 +57,7 @@ Process::Process(DeviceRoot root, Profile profile, std::unique_ptr<host::Host> h
     clock_ = root_.readClock();
 }
 
-Process::~Process() {
-    int x = 0, y = 0;
-    if (host_ && host_->windowPosition(x, y))
-        replaceFileContent(windowFile(root_), std::to_string(x) + " " + std::to_string(y) + "\n");
-}
+Process::~Process() = default;
 
 Process& Process::get() { return *current(); }
 bool Process::active() { return static_cast<bool>(current()); }

@@ -374,6 +374,14 @@ TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
         << x("xprop -id " + id + " WM_STATE").out;
     EXPECT_TRUE(waitFor([&] { return x("xdotool getactivewindow").out.find(std::to_string(std::stoul(id, nullptr, 16))) == 0; }))
         << x("xdotool getactivewindow").out;
+
+    // Where the window was is kept for the device's next window.
+    ASSERT_EQ(x("xdotool windowmove --sync " + id + " 100 60").code, 0);
+    ce("stop");
+    std::ifstream kept(root_ / "window.txt");
+    int left = -1, top = -1;
+    kept >> left >> top;
+    EXPECT_TRUE(left >= 90 && left <= 110 && top >= 50 && top <= 90) << left << " " << top;
 }
 
 }  // namespace
