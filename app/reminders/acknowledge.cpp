@@ -117,6 +117,8 @@ static void leaveAcknowledgeMode() {
 
 int checkAcknowledge() {
     if (!acknowledgeMode) return 0;
+    // Answered here, so the desktop's notice of it goes.
+    CeWithdrawDesktopNotification();
     FILETIME due{};
     const int p = findOldestOverdueAlarm(due);
     if (p == -1 || nowTicks() < toTicks(due)) {
@@ -159,6 +161,28 @@ void stopAlarmSound() {
 int inputGate() {
     if (soundPlaying) stopAlarmSound();
     return checkAcknowledge() ? 1 : 0;
+}
+
+// Tells the desktop about the alarm of the page at `position`: its title (or "Page N") and its time.
+static void notifyDesktop(int position, const PageRecord& record, const FILETIME& due) {
+    WCHAR text[64];
+    int n = 0;
+    for (int i = 0; i < 30 && record.title[i]; ++i) text[n++] = record.title[i];
+    if (n == 0) {
+        static const char16_t kPage[] = u"Page ";
+        for (int i = 0; kPage[i]; ++i) text[n++] = kPage[i];
+        const int number = position + 1;
+        if (number >= 100) text[n++] = static_cast<WCHAR>(u'0' + number / 100);
+        if (number >= 10) text[n++] = static_cast<WCHAR>(u'0' + number / 10 % 10);
+        text[n++] = static_cast<WCHAR>(u'0' + number % 10);
+    }
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&due, &st);
+    const WCHAR clock[] = {u',', u' ', static_cast<WCHAR>(u'0' + st.wHour / 10), static_cast<WCHAR>(u'0' + st.wHour % 10),
+                           u':', static_cast<WCHAR>(u'0' + st.wMinute / 10), static_cast<WCHAR>(u'0' + st.wMinute % 10)};
+    for (WCHAR c : clock) text[n++] = c;
+    text[n] = 0;
+    CeNotifyDesktop(InkCanvas, text);
 }
 
 LRESULT onAlarmFired() {
@@ -209,6 +233,7 @@ LRESULT onAlarmFired() {
     alarmTimerRunning = 1;
     SetFocus(MainWindow);
     InvalidateRect(MainWindow, nullptr, TRUE);
+    if (!notFound) notifyDesktop(p, alarmRecord, due);
     rescheduleSystemAlarm();
     if (notFound) MessageBoxW(MainWindow, u"Can't find the alarming page", u"ZORPA!", MB_OK);
     if (tellUser) reportPageNotSaved();

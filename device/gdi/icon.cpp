@@ -33,6 +33,19 @@ bool iconSize(HICON handle, int& w, int& h) {
     return true;
 }
 
+bool iconArgb(HICON handle, int& w, int& h, std::vector<uint32_t>& pixels) {
+    IconObject* icon = findIcon(handle);
+    if (!icon) return false;
+    w = icon->colour.width;
+    h = icon->colour.height;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!icon->mask.rawAt(x, y))
+                pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u | (icon->colour.rawAt(x, y) & 0xFFFFFFu);
+    return true;
+}
+
 }  // namespace ce::gdi
 
 using namespace ce::gdi;

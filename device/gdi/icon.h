@@ -1,6 +1,7 @@
 // Icons: a colour image and a transparency mask, drawn with DrawIcon / DrawIconEx.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "wintypes.h"
 
@@ -14,5 +15,7 @@ namespace ce::gdi {
 HICON createIcon(int w, int h, const uint32_t* colour, const uint8_t* mask);
 // Size of an icon; false for an invalid handle.
 bool iconSize(HICON icon, int& w, int& h);
+// The icon as w * h pixels 0xAARRGGBB (transparent where the mask keeps the screen), for a host window.
+bool iconArgb(HICON icon, int& w, int& h, std::vector<uint32_t>& pixels);
 
 }  // namespace ce::gdi

@@ -1,6 +1,7 @@
 // What the device needs from the machine it runs on: a screen to show, input, and audio.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ struct AudioClip {
     int rate = 22050;
 };
 
+// The SDL host's window: its size factor and where it goes.
+struct WindowOptions {
+    int scale = 0;          // whole factor; 0: 2, or less when that does not fit the host's screen
+    bool placed = false;    // a remembered position (x, y) on the desktop; otherwise centred
+    int x = 0, y = 0;
+    std::function<void(int x, int y)> moved;   // told where the window is whenever it moves (host thread)
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -35,6 +44,10 @@ public:
     virtual void takeInput(std::vector<InputEvent>& out) = 0;
     // Brings the host window to the front (a program raised one of its windows).
     virtual void raise() = 0;
+    // Names the program in front in the window's title, and shows its icon (w * h pixels 0xAARRGGBB).
+    virtual void setProgram(const std::u16string& name, int w, int h, const std::vector<uint32_t>& icon) {
+        (void)name, (void)w, (void)h, (void)icon;
+    }
     // Shows the wait cursor while `wait` is set.
     virtual void setWaitCursor(bool wait) = 0;
     // Plays `clip` (replacing any clip playing), looped or once; null stops.
@@ -48,9 +61,13 @@ public:
     virtual bool startRecording(int rate, int channels) = 0;
     virtual std::vector<int16_t> stopRecording() = 0;
     virtual const char* name() const = 0;
+    // A person may be at this host (a window, or a speaker): the desktop is told about alarms.
+    virtual bool attended() const { return true; }
 };
 
-// Creates the host named by `kind` ("sdl" or "headless"); for "sdl" returns null when no display can be opened.
-std::unique_ptr<Host> createHost(const std::string& kind, int screenWidth, int screenHeight, int scale);
+// Creates the host named by `kind`: "sdl" (null when no display can be opened), "headless" (silent) or
+// "headless-audible" (no screen, but the sound plays on the host's output).
+std::unique_ptr<Host> createHost(const std::string& kind, int screenWidth, int screenHeight,
+                                 const WindowOptions& options = {});
 
 }  // namespace ce::host

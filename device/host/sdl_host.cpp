@@ -11,7 +11,10 @@
 #include <atomic>
 
 #include <algorithm>
+#include <clocale>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -24,7 +27,7 @@
 namespace ce::host {
 namespace {
 
-enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClipboard, kStop };
+enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClipboard, kProgram, kStop };
 
 // Audio is set up when the first sound plays or the microphone is opened, not with the window: looking for
 // a sound server costs the start of every device window.
@@ -78,7 +81,8 @@ char16_t charForKey(SDL_Keycode k, Uint16 mod) {
 
 class SdlHost : public Host {
 public:
-    SdlHost(int width, int height, int scale) : width_(width), height_(height), scale_(scale) {
+    SdlHost(int width, int height, const WindowOptions& options)
+        : width_(width), height_(height), scale_(options.scale), options_(options) {
         frame_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         commandFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -140,24 +144,24 @@ public:
     }
 
     void play(std::shared_ptr<const AudioClip> clip, bool loop) override {
-        if (audio_ == 0 && clip && audioReady()) openAudio(clip->rate, clip->channels);
-        if (audio_ && clip && (clip->rate != rate_ || clip->channels != channels_)) clip = convert(*clip);
-        if (audio_) SDL_LockAudioDevice(audio_);
-        clip_ = std::move(clip);
-        loop_ = loop;
-        position_ = 0;
-        if (audio_) {
-            SDL_UnlockAudioDevice(audio_);
-            SDL_PauseAudioDevice(audio_, clip_ ? 0 : 1);
-        }
+        // Audio is set up on the program's thread, after the host thread's SDL_Init.
+        if (clip) ready_.wait();
+        speaker_.play(std::move(clip), loop);
     }
 
-    bool playing() override {
-        if (!audio_) return false;
-        SDL_LockAudioDevice(audio_);
-        bool p = clip_ && (loop_ || position_ < clip_->samples.size());
-        SDL_UnlockAudioDevice(audio_);
-        return p;
+    bool playing() override { return speaker_.playing(); }
+
+    void setProgram(const std::u16string& name, int w, int h, const std::vector<uint32_t>& icon) override {
+        {
+            std::lock_guard lock(mutex_);
+            std::string title = toUtf8(name) + " \u2014 Handheld device";
+            if (title == title_ && icon == icon_) return;
+            title_ = std::move(title);
+            iconW_ = w;
+            iconH_ = h;
+            icon_ = icon;
+        }
+        push(kProgram);
     }
 
     void setClipboardText(const std::u16string& text) override {
@@ -301,62 +305,71 @@ private:
         (void)w;
     }
 
-    void openAudio(int rate, int channels) {
-        SDL_AudioSpec want{}, have{};
-        want.freq = rate;
-        want.format = AUDIO_S16SYS;
-        want.channels = static_cast<Uint8>(channels);
-        want.samples = 1024;
-        want.userdata = this;
-        want.callback = [](void* self, Uint8* stream, int len) { static_cast<SdlHost*>(self)->mix(stream, len); };
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio_) {
-            rate_ = have.freq;
-            channels_ = have.channels;
-        }
+    // The factor asked for, or 2 when that fits the host's screen (1 otherwise).
+    int chooseScale() const {
+        if (options_.scale >= 1) return options_.scale;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width_ * 2 > usable.w || height_ * 2 > usable.h)) return 1;
+        return 2;
     }
 
-    // Brings a clip to the rate and channels the output device was opened with.
-    std::shared_ptr<const AudioClip> convert(const AudioClip& in) {
-        SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(in.channels), in.rate, AUDIO_S16SYS,
-                              static_cast<Uint8>(channels_), rate_) < 0)
-            return nullptr;
-        std::vector<uint8_t> buf(in.samples.size() * 2 * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
-        std::memcpy(buf.data(), in.samples.data(), in.samples.size() * 2);
-        cvt.buf = buf.data();
-        cvt.len = static_cast<int>(in.samples.size() * 2);
-        if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return nullptr;
-        auto out = std::make_shared<AudioClip>();
-        int bytes = cvt.needed ? cvt.len_cvt : cvt.len;
-        out->samples.assign(reinterpret_cast<int16_t*>(buf.data()), reinterpret_cast<int16_t*>(buf.data()) + bytes / 2);
-        out->rate = rate_;
-        out->channels = channels_;
-        return out;
+    // The remembered position while it is still on one of the host's screens.
+    bool rememberedPositionShows() const {
+        if (!options_.placed) return false;
+        for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n; ++d) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(d, &b) == 0 && options_.x >= b.x && options_.y >= b.y &&
+                options_.x + 32 <= b.x + b.w && options_.y + 32 <= b.y + b.h)
+                return true;
+        }
+        return false;
     }
 
-    // Runs on SDL's audio thread with the device locked against play().
-    void mix(Uint8* stream, int len) {
-        auto* out = reinterpret_cast<int16_t*>(stream);
-        size_t count = static_cast<size_t>(len) / 2;
-        for (size_t i = 0; i < count; ++i) {
-            int16_t v = 0;
-            if (clip_ && !clip_->samples.empty()) {
-                if (position_ >= clip_->samples.size() && loop_) position_ = 0;
-                if (position_ < clip_->samples.size()) v = clip_->samples[position_++];
-            }
-            out[i] = v;
+    void notePosition(SDL_Window* window) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        if (x == windowX_ && y == windowY_) return;
+        windowX_ = x;
+        windowY_ = y;
+        if (options_.moved) options_.moved(x, y);
+    }
+
+    void showProgram(SDL_Window* window) {
+        std::string title;
+        std::vector<uint32_t> icon;
+        int w = 0, h = 0;
+        {
+            std::lock_guard lock(mutex_);
+            title = title_;
+            icon = icon_;
+            w = iconW_;
+            h = iconH_;
         }
+        SDL_SetWindowTitle(window, title.c_str());
+        if (w < 1 || h < 1 || icon.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(icon.data(), w, h, 32, w * 4, 0x00FF0000, 0x0000FF00,
+                                                        0x000000FF, 0xFF000000);
+        if (!surface) return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
     }
 
     void run(std::promise<bool>& started) {
+        // X takes the window title through the C library's locale: in "C" everything beyond ASCII (the
+        // dash of the title) would be lost.
+        if (const char* ctype = std::setlocale(LC_CTYPE, nullptr); ctype && std::strcmp(ctype, "C") == 0) {
+            if (!std::setlocale(LC_CTYPE, "") || MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
+        }
         SdlInit init;
         if (!init.ok) {
             started.set_value(false);
             return;
         }
-        SDL_Window* window = SDL_CreateWindow("Handheld device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              width_ * scale_, height_ * scale_, SDL_WINDOW_SHOWN);
+        scale_ = chooseScale();
+        const bool placed = rememberedPositionShows();
+        SDL_Window* window = SDL_CreateWindow("Handheld device", placed ? options_.x : SDL_WINDOWPOS_CENTERED,
+                                              placed ? options_.y : SDL_WINDOWPOS_CENTERED, width_ * scale_,
+                                              height_ * scale_, SDL_WINDOW_SHOWN);
         if (!window) {
             started.set_value(false);
             return;
@@ -371,6 +384,7 @@ private:
         SDL_VERSION(&wm.version);
         if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) displayFd_ = ConnectionNumber(wm.info.x11.display);
         else sdlWake_ = true;
+        notePosition(window);
         SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         SDL_Cursor* wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         SDL_StartTextInput();
@@ -416,6 +430,7 @@ private:
                 break;
             }
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MOVED) notePosition(window);
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     SDL_Rect out;
                     {
@@ -467,6 +482,9 @@ private:
                     clipboardCv_.notify_all();
                     break;
                 }
+                case kProgram:
+                    showProgram(window);
+                    break;
                 case kStop:
                     running = false;
                     break;
@@ -476,15 +494,16 @@ private:
                 break;
             }
         }
-        if (audio_) SDL_CloseAudioDevice(audio_);
+        speaker_.close();
         if (capture_) SDL_CloseAudioDevice(capture_);
-        audio_ = capture_ = 0;
+        capture_ = 0;
         SDL_FreeCursor(arrow);
         SDL_FreeCursor(wait);
         SDL_DestroyWindow(window);
     }
 
     int width_, height_, scale_;
+    const WindowOptions options_;
     int wakeFd_ = -1;
     int commandFd_ = -1;                 // wakes the host thread for a request
     std::atomic<int> displayFd_{-1};     // the X connection the host thread polls, when there is one
@@ -504,19 +523,21 @@ private:
     bool clipboardHas_ = false, clipboardReady_ = false;
     std::condition_variable clipboardCv_;
 
-    SDL_AudioDeviceID audio_ = 0, capture_ = 0;
-    int rate_ = 22050, channels_ = 1;
-    std::shared_ptr<const AudioClip> clip_;
-    bool loop_ = false;
-    size_t position_ = 0;
+    std::string title_;
+    std::vector<uint32_t> icon_;
+    int iconW_ = 0, iconH_ = 0;
+    int windowX_ = INT32_MIN, windowY_ = INT32_MIN;   // host thread only
+
+    Speaker speaker_{true};
+    SDL_AudioDeviceID capture_ = 0;
     std::mutex recordMutex_;
     std::vector<int16_t> recorded_;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> makeSdlHost(int screenWidth, int screenHeight, int scale) {
-    auto host = std::make_unique<SdlHost>(screenWidth, screenHeight, scale);
+std::unique_ptr<Host> makeSdlHost(int screenWidth, int screenHeight, const WindowOptions& options) {
+    auto host = std::make_unique<SdlHost>(screenWidth, screenHeight, options);
     if (!host->ok()) return nullptr;
     return host;
 }

@@ -43,6 +43,7 @@ CE_SDL_FORWARD(int, SDL_Init, -1, (Uint32 flags), (flags))
 CE_SDL_FORWARD(int, SDL_InitSubSystem, -1, (Uint32 flags), (flags))
 CE_SDL_FORWARD(Uint32, SDL_WasInit, 0, (Uint32 flags), (flags))
 CE_SDL_FORWARD_VOID(SDL_Quit, (void), ())
+CE_SDL_FORWARD_VOID(SDL_QuitSubSystem, (Uint32 flags), (flags))
 CE_SDL_FORWARD(SDL_bool, SDL_SetHint, SDL_FALSE, (const char* name, const char* value), (name, value))
 CE_SDL_FORWARD_VOID(SDL_free, (void* mem), (mem))
 
@@ -68,6 +69,17 @@ CE_SDL_FORWARD(int, SDL_ConvertPixels, -1,
                (int width, int height, Uint32 src_format, const void* src, int src_pitch, Uint32 dst_format, void* dst,
                 int dst_pitch),
                (width, height, src_format, src, src_pitch, dst_format, dst, dst_pitch))
+CE_SDL_FORWARD_VOID(SDL_SetWindowTitle, (SDL_Window * window, const char* title), (window, title))
+CE_SDL_FORWARD_VOID(SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon), (window, icon))
+CE_SDL_FORWARD_VOID(SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))
+CE_SDL_FORWARD(int, SDL_GetNumVideoDisplays, 0, (void), ())
+CE_SDL_FORWARD(int, SDL_GetDisplayBounds, -1, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))
+CE_SDL_FORWARD(int, SDL_GetDisplayUsableBounds, -1, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))
+CE_SDL_FORWARD(SDL_Surface*, SDL_CreateRGBSurfaceFrom, nullptr,
+               (void* pixels, int width, int height, int depth, int pitch, Uint32 Rmask, Uint32 Gmask, Uint32 Bmask,
+                Uint32 Amask),
+               (pixels, width, height, depth, pitch, Rmask, Gmask, Bmask, Amask))
+CE_SDL_FORWARD_VOID(SDL_FreeSurface, (SDL_Surface * surface), (surface))
 CE_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, nullptr, (SDL_Window * window, int index, Uint32 flags),
                (window, index, flags))
 CE_SDL_FORWARD_VOID(SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))

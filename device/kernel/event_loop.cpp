@@ -118,18 +118,23 @@ void pollEvents(int timeoutMs) {
     int hostFd = host.wakeFd();
     if (hostFd >= 0) fds.push_back(pollfd{hostFd, POLLIN, 0});
     if (r.signalFd >= 0) fds.push_back(pollfd{r.signalFd, POLLIN, 0});
+    auto& notifier = state().notifier;
+    int busFd = notifier ? notifier->fd() : -1;
+    if (busFd >= 0) fds.push_back(pollfd{busFd, notifier->events(), 0});
     const size_t firstServerFd = fds.size();
     if (r.server) r.server->addPollFds(fds);
     int got = ::poll(fds.data(), fds.size(), timeoutMs);
     if (got <= 0) return;
     for (size_t i = 0; i < firstServerFd; ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!(fds[i].revents & (POLLIN | POLLOUT | POLLHUP | POLLERR))) continue;
         if (fds[i].fd == hostFd) {
             std::vector<host::InputEvent> events;
             host.takeInput(events);
             for (const auto& e : events) queueInput(e);
         } else if (fds[i].fd == r.signalFd) {
             takeSignals();
+        } else if (fds[i].fd == busFd && notifier) {
+            notifier->process();
         }
     }
     r.waiting = timeoutMs != 0;

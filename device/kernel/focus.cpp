@@ -1,6 +1,7 @@
 // Activation, keyboard focus, stylus capture and the foreground window.
 #include <algorithm>
 
+#include "gdi/icon.h"
 #include "remote.h"
 #include "state.h"
 #include "system/process.h"
@@ -32,6 +33,20 @@ void repaintCaption(Window* w) {
     }
 }
 
+// The host window names the program in front: the caption and class icon of the window that owns `w`.
+void showProgramOnHost(Window* w) {
+    for (int depth = 0; depth < 16 && w && w->owner; ++depth) {
+        Window* owner = lookup(w->owner);
+        if (!owner) break;
+        w = owner;
+    }
+    if (!w || w->text.empty()) return;
+    int iw = 0, ih = 0;
+    std::vector<uint32_t> icon;
+    if (!w->cls || !w->cls->icon || !gdi::iconArgb(w->cls->icon, iw, ih, icon)) iw = ih = 0;
+    ce::Process::get().host().setProgram(w->text, iw, ih, icon);
+}
+
 }  // namespace
 
 HWND focusWindow() { return state().focus; }
@@ -50,6 +65,7 @@ void activateTopLevel(Window* w, WORD how) {
         sendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(next));
     }
     if ((w = lookup(next)) != nullptr && s.active == next) {
+        showProgramOnHost(w);
         repaintCaption(w);
         sendMessage(w, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(prev));
     }

@@ -26,6 +26,8 @@ void shutDown() {
     for (Window* w : s.topLevels) tops.push_back(w->handle);
     for (HWND h : tops) DestroyWindow(h);
     stopProgramSocket();
+    s.notifier.reset();
+    s.notifyWindow = nullptr;
     s.graveyard.clear();
     s.windows.clear();
     s.topLevels.clear();

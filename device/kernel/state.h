@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "system/desktop_notify.h"
 #include "window.h"
 
 namespace ce::kernel {
@@ -75,6 +76,10 @@ struct KernelState {
     std::vector<Timer> timers;
     Caret caret;
     std::vector<NotifyIcon> notifyIcons;
+
+    // The desktop notification of an alarm and the window its actions go to
+    std::unique_ptr<desktop::Notifier> notifier;
+    HWND notifyWindow = nullptr;
 
     // Screen
     std::unique_ptr<gdi::Surface> screen;

@@ -210,7 +210,7 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-bool replaceAtomically(const fs::path& path, const std::string& data, bool durable) {
+bool replaceAtomically(const fs::path& path, const std::string& data, bool durable, mode_t mode = 0600) {
     static std::atomic<unsigned> counter{0};
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chain of string operator+.
@@ -221,7 +221,9 @@ bool replaceAtomically(const fs::path& path, const std::string& data, bool durab
     name += '.';
     name += std::to_string(counter++);
     fs::path tmp = dir / name;
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    // Exactly `mode`, whatever the umask.
+    if (fd.get() >= 0) ::fchmod(fd.get(), mode);
     if (fd.get() < 0) return false;
     bool ok = writeAll(fd.get(), data.data(), data.size()) && (!durable || ::fsync(fd.get()) == 0);
     ok = fd.closeNow() && ok;
@@ -240,7 +242,9 @@ bool replaceAtomically(const fs::path& path, const std::string& data, bool durab
 
 bool writeFileAtomically(const fs::path& path, const std::string& data) { return replaceAtomically(path, data, true); }
 
-bool replaceFileContent(const fs::path& path, const std::string& data) { return replaceAtomically(path, data, false); }
+bool replaceFileContent(const fs::path& path, const std::string& data, unsigned mode) {
+    return replaceAtomically(path, data, false, static_cast<mode_t>(mode));
+}
 
 std::optional<std::string> readWholeFile(const fs::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -56,7 +56,7 @@ private:
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& data);
 // The same without the flushes to disk: readers still see the old or the new content whole, but a host
 // crash may lose it. For records of live processes only (under run/), which a crash makes moot anyway.
-bool replaceFileContent(const std::filesystem::path& path, const std::string& data);
+bool replaceFileContent(const std::filesystem::path& path, const std::string& data, unsigned mode = 0600);
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace ce

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "clock.h"
+#include "desktop_session.h"
 
 namespace ce {
 namespace {
@@ -19,10 +20,34 @@ bool hasDisplay() {
     return (x && *x) || (w && *w);
 }
 
+// CEDEVICE_SCALE (1..8); 0 lets the host choose what fits its screen.
 int hostScale() {
     const char* s = std::getenv("CEDEVICE_SCALE");
-    int v = s ? std::atoi(s) : 2;
-    return v >= 1 && v <= 8 ? v : 2;
+    int v = s ? std::atoi(s) : 0;
+    return v >= 1 && v <= 8 ? v : 0;
+}
+
+// The host window's place on the desktop, kept per device root between runs: "X Y".
+std::filesystem::path windowFile(const DeviceRoot& root) { return root.dir() / "window.txt"; }
+
+host::WindowOptions windowOptions(const DeviceRoot& root) {
+    host::WindowOptions options;
+    options.scale = hostScale();
+    if (auto text = readWholeFile(windowFile(root)); text && text->size() < 64) {
+        char* end = nullptr;
+        const long x = std::strtol(text->c_str(), &end, 10);
+        const char* rest = end;
+        const long y = std::strtol(rest, &end, 10);
+        if (end != rest && x > -100000 && x < 100000 && y > -100000 && y < 100000) {
+            options.placed = true;
+            options.x = static_cast<int>(x);
+            options.y = static_cast<int>(y);
+        }
+    }
+    options.moved = [file = windowFile(root)](int x, int y) {
+        replaceFileContent(file, std::to_string(x) + " " + std::to_string(y) + "\n");
+    };
+    return options;
 }
 
 }  // namespace
@@ -41,9 +66,16 @@ bool Process::init(const std::filesystem::path& rootDir, const std::string& host
     DeviceRoot root(rootDir);
     if (!root.exists() && !root.create(error)) return false;
     Profile profile = root.readProfile();
-    std::string kind = hostKind.empty() ? (hasDisplay() ? "sdl" : "headless") : hostKind;
-    auto host = host::createHost(kind, profile.screenWidth, profile.screenHeight, hostScale());
-    if (!host && kind == "sdl") host = host::createHost("headless", profile.screenWidth, profile.screenHeight, 1);
+    // Headless for want of a display, the sound still goes to the host's speaker; a headless host asked
+    // for (tests, scripts) stays silent.
+    std::string kind = hostKind.empty() ? (hasDisplay() ? "sdl" : "headless-audible") : hostKind;
+    auto host = host::createHost(kind, profile.screenWidth, profile.screenHeight, windowOptions(root));
+    if (!host && kind == "sdl") host = host::createHost("headless-audible", profile.screenWidth, profile.screenHeight);
+    else if (host && kind == "sdl") {
+        // The session this window is on is the one the device's later starts should use.
+        std::string ignored;
+        session::record(root, session::fromEnvironment(), ignored);
+    }
     if (!host) {
         error = "cannot create the '" + kind + "' host";
         return false;

@@ -101,7 +101,7 @@ bool resolve(const DeviceRoot& root, std::u16string_view application, Resolved& 
 
 std::shared_ptr<spawn::Child> start(const DeviceRoot& root, std::u16string_view application,
                                     std::u16string_view commandLine, bool headless, DWORD& winError,
-                                    std::string& error) {
+                                    std::string& error, const std::vector<std::string>* environment) {
     winError = ERROR_SUCCESS;
     Resolved where;
     if (!resolve(root, application, where)) {
@@ -119,7 +119,7 @@ std::shared_ptr<spawn::Child> start(const DeviceRoot& root, std::u16string_view 
         return child;
     }
     spawn::Failure failure;
-    auto child = spawn::start(where.exe, toUtf8(commandLine), root.dir(), failure, error);
+    auto child = spawn::start(where.exe, toUtf8(commandLine), root.dir(), failure, error, environment);
     if (!child) {
         switch (failure) {
             case spawn::Failure::NotFound: winError = ERROR_FILE_NOT_FOUND; break;

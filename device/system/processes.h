@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "spawn.h"
 #include "system/device_root.h"
@@ -21,10 +22,10 @@ struct Resolved {
 bool resolve(const DeviceRoot& root, std::u16string_view application, Resolved& out);
 
 // Starts `application` with `commandLine` as CreateProcessW does. On failure `winError` holds the
-// error code for SetLastError and `error` a message.
+// error code for SetLastError and `error` a message. `environment` as for spawn::start.
 std::shared_ptr<spawn::Child> start(const DeviceRoot& root, std::u16string_view application,
                                     std::u16string_view commandLine, bool headless, DWORD& winError,
-                                    std::string& error);
+                                    std::string& error, const std::vector<std::string>* environment = nullptr);
 
 // The host of this process is headless (or, outside a device program, no display is there).
 bool headlessHost();

@@ -128,8 +128,15 @@ void Child::reaped(int status) {
     changed_.notify_all();
 }
 
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    return env;
+}
+
 std::shared_ptr<Child> start(const std::filesystem::path& exe, const std::string& commandLine,
-                             const std::filesystem::path& root, Failure& failure, std::string& error) {
+                             const std::filesystem::path& root, Failure& failure, std::string& error,
+                             const std::vector<std::string>* environment) {
     failure = Failure::None;
     struct stat st;
     if (::stat(exe.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -148,8 +155,8 @@ std::shared_ptr<Child> start(const std::filesystem::path& exe, const std::string
 
     std::vector<std::string> argv{exe.string(), commandLine};
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, "CEDEVICE_ROOT=", 14) != 0) env.emplace_back(*e);
+    for (const auto& e : environment ? *environment : currentEnvironment()) {
+        if (e.rfind("CEDEVICE_ROOT=", 0) != 0) env.push_back(e);
     }
     env.push_back("CEDEVICE_ROOT=" + absRoot.lexically_normal().string());
     auto argvp = pointers(argv);

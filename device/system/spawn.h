@@ -47,8 +47,13 @@ enum class Failure { None, NotFound, NotExecutable, BadFormat, NoResources };
 // Runs `exe` with argv = { exe, commandLine } (the command line is one argument, handed to WinMain
 // unchanged) and the environment of this process with CEDEVICE_ROOT set to `root` made absolute.
 // The child gets default signal handling, an empty signal mask and no descriptors but 0, 1 and 2.
+// `environment` (NAME=value strings), when given, stands in for this process's environment.
 std::shared_ptr<Child> start(const std::filesystem::path& exe, const std::string& commandLine,
-                             const std::filesystem::path& root, Failure& failure, std::string& error);
+                             const std::filesystem::path& root, Failure& failure, std::string& error,
+                             const std::vector<std::string>* environment = nullptr);
+
+// This process's environment as NAME=value strings.
+std::vector<std::string> currentEnvironment();
 
 // Starts watching a child this process forked itself.
 std::shared_ptr<Child> adopt(pid_t pid);

@@ -10,11 +10,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
 #include "common/line_server.h"
 #include "common/utf.h"
+#include "desktop_session.h"
 #include "processes.h"
 #include "system/clock.h"
 #include "timed_start.h"
@@ -117,14 +120,26 @@ void logLine(const std::string& text) {
 }
 
 void startDue(const DeviceRoot& root, const std::vector<Entry>& due) {
+    if (due.empty()) return;
+    // Looked up afresh at every start: the session the service began in may have ended since. A device
+    // kept headless on purpose shows nothing on any session.
+    const char* kind = std::getenv("CEDEVICE_HOST");
+    const bool headless = kind && std::strcmp(kind, "headless") == 0;
+    const auto desktop = headless ? std::nullopt : session::forStart(root);
+    const auto environment = desktop ? session::applied(spawn::currentEnvironment(), *desktop)
+                                     : spawn::currentEnvironment();
+    std::string where;
+    for (const auto& [name, value] : desktop ? *desktop : session::Variables{})
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") where += " " + name + "=" + value;
+    if (desktop) where = " on" + where;
     for (const auto& e : due) {
         DWORD winError = 0;
         std::string error;
         auto child = processes::start(root, toUtf16(e.path), u"AppRunAtTime", processes::headlessHost(), winError,
-                                      error);
+                                      error, &environment);
         if (child)
             logLine("started " + e.path + " (due " + formatMoment(e.localMs, true) + ") as pid " +
-                    std::to_string(child->pid()));
+                    std::to_string(child->pid()) + where);
         else
             logLine("cannot start " + e.path + ": " + error);
     }

@@ -26,10 +26,11 @@ bool stopService(const DeviceRoot& root, int timeoutMs);
 // Returns the exit code; returns 0 at once when another service already runs for the root.
 int runService(const std::filesystem::path& root);
 
-// Login start for the user: a systemd user unit (enabled) and an XDG autostart entry running
-// `cedeviceExe --root ROOT service`. `report` lists what was written or removed.
+// Login start for the user: a systemd user unit of the graphical session (enabled) and XDG autostart
+// entries running `cedeviceExe --root ROOT session` and `... service`, named for the root.
+// `report` lists what was written or removed; uninstalling removes exactly those files.
 bool installService(const DeviceRoot& root, const std::filesystem::path& cedeviceExe, std::string& report,
                     std::string& error);
-bool uninstallService(std::string& report, std::string& error);
+bool uninstallService(const DeviceRoot& root, std::string& report, std::string& error);
 
 }  // namespace ce::timed

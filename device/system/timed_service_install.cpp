@@ -1,15 +1,16 @@
-// Starting the timed-start service at login: a systemd user unit and an XDG autostart entry.
-// Both may be present; the second service to start finds the first holding the device and ends.
+// Starting the timed-start service at login: a systemd user unit and XDG autostart entries (one records
+// the session, one starts the service). Both routes may be present; the second service to start finds
+// the first holding the device and ends.
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <system_error>
 
 #include "timed_service.h"
 
 namespace ce::timed {
 namespace {
-
-constexpr const char* kUnitName = "cedevice-timed.service";
-constexpr const char* kDesktopName = "cedevice-timed.desktop";
 
 std::filesystem::path configHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -18,10 +19,40 @@ std::filesystem::path configHome() {
     return std::filesystem::path(home && *home ? home : "/") / ".config";
 }
 
-std::filesystem::path unitDir() { return configHome() / "systemd" / "user"; }
-std::filesystem::path unitFile() { return unitDir() / kUnitName; }
-std::filesystem::path wantsLink() { return unitDir() / "default.target.wants" / kUnitName; }
-std::filesystem::path desktopFile() { return configHome() / "autostart" / kDesktopName; }
+// The files of one device root: their names carry a short hash of the root, so two devices never
+// replace each other's.
+struct LoginFiles {
+    std::filesystem::path unit, wantsLink, serviceEntry, sessionEntry;
+
+    explicit LoginFiles(const std::string& absoluteRoot) {
+        uint64_t h = 1469598103934665603ULL;   // FNV-1a
+        for (unsigned char c : absoluteRoot) h = (h ^ c) * 1099511628211ULL;
+        char tag[9];
+        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(h ^ (h >> 32)));
+        const std::string unitName = std::string("cedevice-timed-") + tag + ".service";
+        const auto units = configHome() / "systemd" / "user";
+        unit = units / unitName;
+        wantsLink = units / "graphical-session.target.wants" / unitName;
+        serviceEntry = configHome() / "autostart" / (std::string("cedevice-timed-") + tag + ".desktop");
+        sessionEntry = configHome() / "autostart" / (std::string("cedevice-session-") + tag + ".desktop");
+    }
+};
+
+std::string absoluteRoot(const DeviceRoot& root) {
+    std::error_code ec;
+    return std::filesystem::absolute(root.dir(), ec).lexically_normal().string();
+}
+
+// A value systemd expands specifiers in, as plain text: % doubled. Quoted, so a trailing backslash of
+// the path cannot continue the line.
+std::string systemdText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '%') out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
 
 // One word of a systemd command line: double quotes, with \ and " escaped and % doubled.
 std::string systemdWord(const std::string& s) {
@@ -66,58 +97,76 @@ bool installService(const DeviceRoot& root, const std::filesystem::path& cedevic
                     std::string& error) {
     std::error_code ec;
     const std::string exe = std::filesystem::absolute(cedeviceExe, ec).string();
-    const std::string dir = std::filesystem::absolute(root.dir(), ec).lexically_normal().string();
+    const std::string dir = absoluteRoot(root);
     for (char c : exe + dir) {
         if (c == '\n' || c == '\r') {
             error = "paths with line breaks cannot go into a service file";
             return false;
         }
     }
+    const LoginFiles files(dir);
 
+    // Bound to the graphical session: started when it is (with its environment), stopped when it ends.
+    // Before the service, the session it starts in is recorded for the programs it starts later.
+    const std::string command = systemdWord(exe) + " --root " + systemdWord(dir);
     const std::string unit = "[Unit]\n"
-                             "Description=Timed starts of the handheld device at " + dir + "\n"
+                             "Description=Timed starts of the handheld device at " + systemdText(dir) + "\n"
+                             "PartOf=graphical-session.target\n"
+                             "After=graphical-session.target\n"
                              "\n"
                              "[Service]\n"
                              "Type=simple\n"
-                             "ExecStart=" + systemdWord(exe) + " --root " + systemdWord(dir) + " service\n"
+                             "ExecStartPre=-" + command + " session\n"
+                             "ExecStart=" + command + " service\n"
                              "Restart=on-failure\n"
                              "\n"
                              "[Install]\n"
-                             "WantedBy=default.target\n";
-    const std::string desktop = "[Desktop Entry]\n"
-                                "Type=Application\n"
-                                "Name=Handheld device timed starts\n"
-                                "Comment=Starts the device's programs at their scheduled moments\n"
-                                "Exec=" + desktopWord(exe) + " --root " + desktopWord(dir) + " service\n"
-                                "NoDisplay=true\n"
-                                "Terminal=false\n"
-                                "X-GNOME-Autostart-enabled=true\n";
+                             "WantedBy=graphical-session.target\n";
+    auto desktopEntry = [&](const char* name, const char* comment, const char* verb) {
+        return std::string("[Desktop Entry]\n"
+                           "Type=Application\n"
+                           "Name=") + name + "\n"
+               "Comment=" + comment + "\n"
+               "Exec=" + desktopWord(exe) + " --root " + desktopWord(dir) + " " + verb + "\n"
+               "NoDisplay=true\n"
+               "Terminal=false\n"
+               "X-GNOME-Autostart-enabled=true\n";
+    };
+    const std::string serviceEntry = desktopEntry("Handheld device timed starts",
+                                                  "Starts the device's programs at their scheduled moments", "service");
+    const std::string sessionEntry = desktopEntry("Handheld device session",
+                                                  "Tells the device which desktop its programs show themselves on",
+                                                  "session");
 
-    std::filesystem::create_directories(wantsLink().parent_path(), ec);
-    std::filesystem::create_directories(desktopFile().parent_path(), ec);
-    if (!writeFileAtomically(unitFile(), unit)) {
-        error = "cannot write " + unitFile().string();
+    std::filesystem::create_directories(files.wantsLink.parent_path(), ec);
+    std::filesystem::create_directories(files.serviceEntry.parent_path(), ec);
+    if (!writeFileAtomically(files.unit, unit)) {
+        error = "cannot write " + files.unit.string();
         return false;
     }
-    report += "wrote " + unitFile().string() + "\n";
+    report += "wrote " + files.unit.string() + "\n";
     // What `systemctl --user enable` does, so no running systemd is needed to install.
-    std::filesystem::remove(wantsLink(), ec);
-    std::filesystem::create_symlink(unitFile(), wantsLink(), ec);
+    std::filesystem::remove(files.wantsLink, ec);
+    std::filesystem::create_symlink(files.unit, files.wantsLink, ec);
     if (ec) {
         error = "cannot enable the unit: " + ec.message();
         return false;
     }
-    report += "enabled " + wantsLink().string() + "\n";
-    if (!writeFileAtomically(desktopFile(), desktop)) {
-        error = "cannot write " + desktopFile().string();
-        return false;
+    report += "enabled " + files.wantsLink.string() + "\n";
+    for (const auto& [path, text] : {std::pair{files.sessionEntry, sessionEntry}, std::pair{files.serviceEntry, serviceEntry}}) {
+        if (!writeFileAtomically(path, text)) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+        report += "wrote " + path.string() + "\n";
     }
-    report += "wrote " + desktopFile().string() + "\n";
     return true;
 }
 
-bool uninstallService(std::string& report, std::string& error) {
-    bool ok = removeFile(wantsLink(), report) && removeFile(unitFile(), report) && removeFile(desktopFile(), report);
+bool uninstallService(const DeviceRoot& root, std::string& report, std::string& error) {
+    const LoginFiles files(absoluteRoot(root));
+    bool ok = removeFile(files.wantsLink, report) && removeFile(files.unit, report) &&
+              removeFile(files.sessionEntry, report) && removeFile(files.serviceEntry, report);
     if (!ok) error = "cannot remove the service files";
     else if (report.empty()) report = "nothing was installed\n";
     return ok;

@@ -245,28 +245,74 @@ TEST_F(TimedStart, OneServicePerRootAndStopLeavesNothingBehind) {
     EXPECT_FALSE(timed::serviceRunning(*root_));
 }
 
-TEST_F(TimedStart, InstallWritesLoginStartAndUninstallRemovesIt) {
+// Every file below `dir`, relative, sorted; symlinks as "name -> target".
+std::vector<std::string> filesBelow(const fs::path& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(dir).string();
+        if (it->is_symlink()) out.push_back(name + " -> " + fs::read_symlink(it->path()).string());
+        else if (it->is_regular_file()) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(TimedStart, InstallWritesOneGraphicalSessionUnitPerRootAndUninstallRemovesExactlyIt) {
     const fs::path config = dir_ / "config";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // A second device whose path needs every kind of escaping.
+    const fs::path otherDir = dir_ / "50% \"odd\" \\dev$ice\\";
+    const DeviceRoot other(otherDir);
     std::string report, error;
+    ASSERT_TRUE(other.create(error)) << error;
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ASSERT_TRUE(timed::installService(*root_, "/opt/ce dev/cedevice", report, error)) << error;
+    const auto first = filesBelow(config);
+    ASSERT_TRUE(timed::installService(other, "/opt/ce dev/cedevice", report, error)) << error;
+    const auto both = filesBelow(config);
     ::unsetenv("XDG_CONFIG_HOME");
-    const std::string unit = readFile(config / "systemd/user/cedevice-timed.service");
-    EXPECT_NE(unit.find("ExecStart=\"/opt/ce dev/cedevice\" --root \"" + fs::absolute(dir_).string() + "\" service\n"),
+
+    // Per root: a unit, its enabling link under the graphical session, and two autostart entries.
+    ASSERT_EQ(first.size(), 4u) << ::testing::PrintToString(first);
+    ASSERT_EQ(both.size(), 8u) << ::testing::PrintToString(both);
+    fs::path unitFile, otherUnit;
+    for (const auto& f : first)
+        if (f.find(".service") != std::string::npos && f.find("wants") == std::string::npos) unitFile = config / f;
+    for (const auto& f : both)
+        if (f.find(".service") != std::string::npos && f.find("wants") == std::string::npos && config / f != unitFile)
+            otherUnit = config / f;
+    ASSERT_FALSE(unitFile.empty());
+    ASSERT_FALSE(otherUnit.empty());
+    EXPECT_EQ(fs::read_symlink(config / "systemd/user/graphical-session.target.wants" / unitFile.filename()), unitFile);
+
+    const std::string unit = readFile(unitFile);
+    for (const char* line : {"PartOf=graphical-session.target\n", "After=graphical-session.target\n",
+                             "WantedBy=graphical-session.target\n"})
+        EXPECT_NE(unit.find(line), std::string::npos) << unit;
+    const std::string exec = "\"/opt/ce dev/cedevice\" --root \"" + fs::absolute(dir_).string() + "\"";
+    EXPECT_NE(unit.find("ExecStart=" + exec + " service\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("ExecStartPre=-" + exec + " session\n"), std::string::npos) << unit;
+
+    // systemd's escaping: % doubled in every field, $ doubled and \ and " escaped in command words.
+    const std::string odd = readFile(otherUnit);
+    EXPECT_NE(odd.find("Description=Timed starts of the handheld device at \"" + dir_.string() +
+                       "/50%% \"odd\" \\dev$ice\\\"\n"),
               std::string::npos)
-        << unit;
-    EXPECT_EQ(fs::read_symlink(config / "systemd/user/default.target.wants/cedevice-timed.service"),
-              config / "systemd/user/cedevice-timed.service");
-    const std::string desktop = readFile(config / "autostart/cedevice-timed.desktop");
-    EXPECT_NE(desktop.find("Exec=\"/opt/ce dev/cedevice\" --root"), std::string::npos) << desktop;
+        << odd;
+    EXPECT_NE(odd.find("--root \"" + dir_.string() + "/50%% \\\"odd\\\" \\\\dev$$ice\\\\\" service\n"),
+              std::string::npos)
+        << odd;
+    EXPECT_EQ(odd.find("default.target"), std::string::npos);
 
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     report.clear();
-    ASSERT_TRUE(timed::uninstallService(report, error));
+    ASSERT_TRUE(timed::uninstallService(other, report, error));
+    const auto afterOne = filesBelow(config);
+    report.clear();
+    ASSERT_TRUE(timed::uninstallService(other, report, error));
     ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_FALSE(fs::exists(config / "systemd/user/cedevice-timed.service"));
-    EXPECT_FALSE(fs::exists(config / "systemd/user/default.target.wants/cedevice-timed.service"));
-    EXPECT_FALSE(fs::exists(config / "autostart/cedevice-timed.desktop"));
+    EXPECT_EQ(afterOne, first);
+    EXPECT_EQ(report, "nothing was installed\n");
 }
 
 }  // namespace

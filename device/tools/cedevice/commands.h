@@ -20,7 +20,7 @@ struct Command {
 
 std::vector<Command> deviceCommands();   // init, run, clock, stop
 std::vector<Command> inputCommands();    // tap, down, move, up, key, type, screenshot, windows, stats, wait-idle
-std::vector<Command> systemCommands();   // reg, schedule, sound, service
+std::vector<Command> systemCommands();   // reg, schedule, sound, stop, session, service
 
 // Names an option `command` does not know and the nearest of `options`; returns the exit code 2.
 int unknownOption(const std::string& command, const std::string& option, const std::vector<std::string_view>& options);

@@ -85,14 +85,22 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
 }
 
 int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
-    std::string hostKind;
-    bool wait = false;
+    std::string hostKind, scale;
+    bool wait = false, scaleNext = false;
     std::vector<std::string> args;
     for (const auto& a : argsIn) {
-        if (a == "--headless") hostKind = "headless";
+        if (scaleNext) {
+            scale = a;
+            scaleNext = false;
+        } else if (a == "--scale") scaleNext = true;
+        else if (a == "--headless") hostKind = "headless";
         else if (a == "--sdl") hostKind = "sdl";
         else if (a == "--wait") wait = true;
         else args.push_back(a);
+    }
+    if (scaleNext || (!scale.empty() && (scale.size() != 1 || scale[0] < '1' || scale[0] > '8'))) {
+        std::fprintf(stderr, "cedevice run: --scale takes a whole factor from 1 to 8\n");
+        return 2;
     }
     if (args.empty()) {
         std::fprintf(stderr, "cedevice: name the program, e.g. \"\\Program Files\\Zorpa\\zorpa.exe\"\n");
@@ -130,6 +138,7 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
         }
         ::setenv("CEDEVICE_ROOT", root.dir().c_str(), 1);
         if (!hostKind.empty()) ::setenv("CEDEVICE_HOST", hostKind.c_str(), 1);
+        if (!scale.empty()) ::setenv("CEDEVICE_SCALE", scale.c_str(), 1);
         std::string exePath = exe->string();
         char* argv[] = {exePath.data(), commandLine.data(), nullptr};
         ::execv(exePath.c_str(), argv);
@@ -243,10 +252,11 @@ std::vector<Command> deviceCommands() {
          "  --os N           the operating system's major version (3 by default; 1 for the old behaviours)\n"
          "  --storage BYTES  size of its storage; writes past it fail as on a full device (0: no limit)\n"
          "Prints the device's folder and profile."},
-        {"run", "PATH [ARGS...] [--headless|--sdl] [--wait]", runCommand,
+        {"run", "PATH [ARGS...] [--headless|--sdl] [--scale N] [--wait]", runCommand,
          "start a program of the device, e.g. '\\Program Files\\Zorpa\\zorpa.exe'\n"
          "ARGS become its command line. It runs in the device's window (--sdl, the default when there is a\n"
-         "display) or without one (--headless). Prints its process id once it is ready for input;\n"
+         "display; --scale N shows it N times the device's size) or without one (--headless). Prints its\n"
+         "process id once it is ready for input;\n"
          "--wait waits until it ends instead and returns its exit code."},
         {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand,
          "read the device's clock, set it, or let time pass on the device\n"

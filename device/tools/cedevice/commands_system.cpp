@@ -1,4 +1,4 @@
-// cedevice reg, schedule, sound, stop and service.
+// cedevice reg, schedule, sound, stop, session and service.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "common/utf.h"
 #include "system/device_programs.h"
+#include "system/desktop_session.h"
 #include "system/registry.h"
 #include "system/sound.h"
 #include "system/spawn.h"
@@ -126,6 +127,28 @@ std::filesystem::path selfExe() {
     return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
+int session(Context& ctx, const std::vector<std::string>& args) {
+    if (args.size() > 1 || (args.size() == 1 && args[0] != "--clear")) {
+        std::fprintf(stderr, "usage: cedevice session [--clear]\n");
+        return 2;
+    }
+    if (!needDevice(ctx, "session")) return 1;
+    const ce::DeviceRoot root(ctx.root);
+    if (!args.empty()) {
+        if (ce::session::clear(root)) return 0;
+        std::fprintf(stderr, "cedevice session: cannot remove the record\n");
+        return 1;
+    }
+    std::string error;
+    const auto vars = ce::session::fromEnvironment();
+    if (!ce::session::record(root, vars, error)) {
+        std::fprintf(stderr, "cedevice session: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(ce::session::format(vars).c_str(), stdout);
+    return 0;
+}
+
 int service(Context& ctx, const std::vector<std::string>& args) {
     if (args.size() > 1 || (args.size() == 1 && args[0] != "--install" && args[0] != "--uninstall")) {
         std::fprintf(stderr, "usage: cedevice service [--install|--uninstall]\n");
@@ -133,7 +156,7 @@ int service(Context& ctx, const std::vector<std::string>& args) {
     }
     std::string report, error;
     if (args.size() == 1 && args[0] == "--uninstall") {
-        bool ok = ce::timed::uninstallService(report, error);
+        bool ok = ce::timed::uninstallService(ce::DeviceRoot(ctx.root), report, error);
         std::fputs(report.c_str(), stdout);
         if (!ok) std::fprintf(stderr, "cedevice service: %s\n", error.c_str());
         return ok ? 0 : 1;
@@ -159,10 +182,14 @@ std::vector<Command> systemCommands() {
         {"schedule", "", schedule, "list the pending timed starts: moment and program"},
         {"sound", "", sound, "tell what is playing: the sound's path and whether it loops, or nothing"},
         {"stop", "", stop, "end every program of the device and its timed-start service"},
+        {"session", "[--clear]", session,
+         "record the desktop session programs started by the device show themselves on\n"
+         "Keeps DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and PULSE_SERVER\n"
+         "as they are now, for the timed-start service; --clear forgets them."},
         {"service", "[--install|--uninstall]", service,
          "run the timed-start service, which starts programs at their moments\n"
          "Without an option it runs in the foreground (programs start it when they need it). --install has\n"
-         "the desktop session start it at login; --uninstall undoes that."},
+         "the desktop session start it with the graphical session; --uninstall undoes that."},
     };
 }
 
