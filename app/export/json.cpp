@@ -1,8 +1,8 @@
 // The pages as JSON for scripts: the header's settings and one object per page with every field of its
 // record. The alarm moment is also given as its raw count of 100 ns units, as a string, since it does not
 // fit a double exactly.
-#include <cstdio>
 
+#include "common/json_text.h"
 #include "export/outputs.h"
 #include "export/picture.h"
 #include "export/text.h"
@@ -11,27 +11,7 @@ namespace zorpa_export {
 
 namespace {
 
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char u[8];
-                std::snprintf(u, sizeof u, "\\u%04x", c);
-                out += u;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-    }
-    return out + "\"";
-}
+std::string quoted(const std::string& s) { return ce::jsonQuoted(s); }
 
 std::string field(const char* name, const std::string& value) { return std::string("\"") + name + "\": " + value; }
 std::string number(long long v) { return std::to_string(v); }

@@ -1,4 +1,5 @@
 #include "socket_line.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -50,20 +51,6 @@ private:
     sockaddr_un addr_;
     int dirFd_ = -1;
     bool ok_ = false;
-};
-
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 int remainingMs(std::chrono::steady_clock::time_point deadline, int timeoutMs) {
@@ -166,7 +153,7 @@ bool writeLine(int fd, const std::string& line) {
 }
 
 bool request(const std::filesystem::path& socketPath, const std::string& line, std::string& reply, int timeoutMs) {
-    Socket fd(connectTo(socketPath));
+    UniqueFd fd(connectTo(socketPath));
     return fd.get() >= 0 && writeLine(fd.get(), line) && readLine(fd.get(), reply, timeoutMs);
 }
 
@@ -181,7 +168,7 @@ bool requestData(const std::filesystem::path& socketPath, const std::string& lin
                  std::string& error, int timeoutMs) {
     data.clear();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    Socket fd(connectTo(socketPath));
+    UniqueFd fd(connectTo(socketPath));
     std::string header;
     if (fd.get() < 0 || !writeLine(fd.get(), line) || !readLine(fd.get(), header, timeoutMs)) {
         error = "the program did not answer '" + line + "'";

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "common/json_text.h"
 #include "common/utf.h"
 #include "program_requests.h"
 #include "state.h"
@@ -16,28 +17,7 @@ constexpr UINT kCbGetDroppedState = 0x0157;
 constexpr UINT kBmGetCheck = 0x00F0;
 constexpr UINT kMcmGetCurSel = 0x1001;
 
-std::string jsonString(std::u16string_view s) {
-    std::string u = toUtf8(s);
-    std::string out = "\"";
-    for (unsigned char c : u) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
+std::string jsonString(std::u16string_view s) { return jsonQuoted(toUtf8(s)); }
 
 std::string items(Window* w, UINT count, UINT len, UINT text) {
     std::string out = "[";

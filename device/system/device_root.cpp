@@ -15,6 +15,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/unique_fd.h"
+
 namespace ce {
 namespace fs = std::filesystem;
 
@@ -179,24 +181,6 @@ bool DeviceRoot::writeClock(const ClockOffsets& c) const {
 
 namespace {
 
-// Closes a descriptor on every path out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool closeNow() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 bool writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -221,7 +205,7 @@ bool replaceAtomically(const fs::path& path, const std::string& data, bool durab
     name += '.';
     name += std::to_string(counter++);
     fs::path tmp = dir / name;
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     // Exactly `mode`, whatever the umask.
     if (fd.get() >= 0) ::fchmod(fd.get(), mode);
     if (fd.get() < 0) return false;
@@ -233,7 +217,7 @@ bool replaceAtomically(const fs::path& path, const std::string& data, bool durab
     }
     if (!durable) return true;
     // The rename itself must survive a crash too.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
     return true;
 }
@@ -247,7 +231,7 @@ bool replaceFileContent(const fs::path& path, const std::string& data, unsigned 
 }
 
 std::optional<std::string> readWholeFile(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     std::string out;
     char buf[8192];

@@ -10,34 +10,12 @@
 #include <cerrno>
 
 #include "system/files.h"
+#include "common/unique_fd.h"
 
 namespace ce::files {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 int openWithKernel(int dirFd, const fs::path& relative, int flags, mode_t mode) {
 #ifdef SYS_openat2
@@ -58,7 +36,7 @@ int openWithKernel(int dirFd, const fs::path& relative, int flags, mode_t mode) 
 
 // One component at a time, none of them a link.
 int openByWalk(int dirFd, const fs::path& relative, int flags, mode_t mode) {
-    Fd current(::dup(dirFd));
+    UniqueFd current(::dup(dirFd));
     if (current.get() < 0) return -1;
     auto part = relative.begin();
     while (part != relative.end()) {
@@ -68,7 +46,7 @@ int openByWalk(int dirFd, const fs::path& relative, int flags, mode_t mode) {
             return -1;
         }
         if (++part == relative.end()) return ::openat(current.get(), name.c_str(), flags | O_NOFOLLOW, mode);
-        Fd next(::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd next(::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) return -1;
         current.reset(next.release());
     }
@@ -114,10 +92,10 @@ int openDeviceFile(const DeviceRoot& root, const fs::path& host, int flags, mode
         errno = relative == "." ? EISDIR : EXDEV;
         return -1;
     }
-    Fd dir(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return -1;
     // Non-blocking until it is known to be a plain file: a FIFO must not hang the open.
-    Fd fd(openBeneath(dir.get(), relative, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode, Resolve::Kernel));
+    UniqueFd fd(openBeneath(dir.get(), relative, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode, Resolve::Kernel));
     if (fd.get() < 0) return -1;
     if (::fstat(fd.get(), &st) != 0) return -1;
     if (S_ISDIR(st.st_mode)) {

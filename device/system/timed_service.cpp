@@ -22,25 +22,12 @@
 #include "system/clock.h"
 #include "timed_start.h"
 #include "timed_start_lock.h"
+#include "common/unique_fd.h"
 
 namespace ce::timed {
 namespace {
 
 constexpr int64_t kFarAheadMs = 365LL * 24 * 3600 * 1000;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Blocks the termination signals for this thread so they arrive through a signalfd; restores on exit.
 class SignalBlock {
@@ -187,8 +174,8 @@ int runService(const std::filesystem::path& rootDir) {
     if (!lock.ok()) return 0;   // another service keeps this device
     PidFile pid(root.runDir() / "timed.pid");
     SignalBlock signals;
-    Fd sigFd(::signalfd(-1, &signals.set(), SFD_CLOEXEC | SFD_NONBLOCK));
-    Fd timerFd(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK));
+    UniqueFd sigFd(::signalfd(-1, &signals.set(), SFD_CLOEXEC | SFD_NONBLOCK));
+    UniqueFd timerFd(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK));
     ipc::LineServer server(root.runDir() / "timed.sock");
     if (sigFd.get() < 0 || timerFd.get() < 0 || !server.ok()) {
         logLine("cannot set the service up in " + root.runDir().string());
