@@ -33,7 +33,9 @@ class SdlHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") || !x_.display) GTEST_SKIP() << "no display (the test script runs one under Xvfb)";
-        host_ = ce::host::createHost("sdl", kWidth, kHeight, kScale);
+        ce::host::WindowOptions options;
+        options.scale = kScale;
+        host_ = ce::host::createHost("sdl", kWidth, kHeight, options);
         ASSERT_TRUE(host_);
         ASSERT_STREQ(host_->name(), "sdl");
         for (int y = 0; y < kHeight; ++y)
