@@ -2,8 +2,6 @@
 // window: the answer shows whole windows, and a program waiting for input inside the building still answers.
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "common/socket_line.h"
@@ -17,24 +15,23 @@ using namespace std::chrono_literals;
 // One `cedevice windows` from another thread, as the tool sends it.
 class ListingRequest {
 public:
-    explicit ListingRequest(std::filesystem::path socket, std::filesystem::path file)
-        : file_(std::move(file)), thread_([this, socket = std::move(socket)] {
+    explicit ListingRequest(std::filesystem::path socket)
+        : thread_([this, socket = std::move(socket)] {
               sent_ = true;
-              std::string reply;
-              answered_ = ce::ipc::request(socket, "windows " + file_.string(), reply, 10000) && reply == "ok";
+              std::string data, error;
+              answered_ = ce::ipc::requestData(socket, "windows", data, error, 10000);
+              if (answered_) listing_ = std::move(data);
               done_ = true;
           }) {}
     ~ListingRequest() { thread_.join(); }
     bool sent() const { return sent_; }
     bool done() const { return done_; }
     bool answered() const { return answered_; }
-    std::string listing() const {
-        std::ifstream in(file_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    // Read once the request is done.
+    std::string listing() const { return done_ ? listing_ : std::string(); }
 
 private:
-    std::filesystem::path file_;
+    std::string listing_;
     std::atomic<bool> sent_{false}, done_{false}, answered_{false};
     std::thread thread_;
 };
@@ -106,7 +103,7 @@ private:
 
 TEST_F(Listing, AWindowPumpingWhileItIsBuiltIsListedWhole) {
     middle_ = Middle::Peeks;
-    request_ = std::make_unique<ListingRequest>(socket_, root() / "windows.json");
+    request_ = std::make_unique<ListingRequest>(socket_);
     HWND w = CreateWindowExW(0, u"Builder", u"Built", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(w);
     EXPECT_FALSE(request_->done()) << "not answered in the middle of the building";
@@ -121,7 +118,7 @@ TEST_F(Listing, AWindowPumpingWhileItIsBuiltIsListedWhole) {
 
 TEST_F(Listing, ABoxWaitingForTheUserInsideTheBuildingIsListedWithItsText) {
     middle_ = Middle::ShowsABox;
-    request_ = std::make_unique<ListingRequest>(socket_, root() / "windows.json");
+    request_ = std::make_unique<ListingRequest>(socket_);
     HWND w = CreateWindowExW(0, u"Builder", u"Built", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(w);
     ASSERT_TRUE(request_->answered()) << "answered while the box waited";
