@@ -256,8 +256,7 @@ std::vector<Command> deviceCommands() {
          "start a program of the device, e.g. '\\Program Files\\Zorpa\\zorpa.exe'\n"
          "ARGS become its command line. It runs in the device's window (--sdl, the default when there is a\n"
          "display; --scale N shows it N times the device's size) or without one (--headless). Prints its\n"
-         "process id once it is ready for input;\n"
-         "--wait waits until it ends instead and returns its exit code."},
+         "process id once it is ready for input; --wait waits until it ends instead and returns its exit code."},
         {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand,
          "read the device's clock, set it, or let time pass on the device\n"
          "'set' moves the wall clock only, as a user setting the time does. 'advance' moves the wall clock\n"
