@@ -151,6 +151,11 @@ Started DeviceSession::start(const std::string& commandLine, bool onScreen) cons
     }
     env.push_back(std::string("CEDEVICE_ROOT=").append(root_.string()));
     env.push_back(onScreen ? "CEDEVICE_HOST=sdl" : "CEDEVICE_HOST=headless");
+    started.pid = spawnQuietly(std::move(args), std::move(env));
+    return started;
+}
+
+pid_t spawnQuietly(std::vector<std::string> args, std::vector<std::string> env) {
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -160,9 +165,10 @@ Started DeviceSession::start(const std::string& commandLine, bool onScreen) cons
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawn(&started.pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) started.pid = -1;
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     ::posix_spawn_file_actions_destroy(&actions);
-    return started;
+    return pid;
 }
 
 namespace {

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
 int64_t monotonicNs();
+// Starts `args` (searched on PATH when not a path) with exactly `env`, its output thrown away; -1 on failure.
+pid_t spawnQuietly(std::vector<std::string> args, std::vector<std::string> env);
 
 // Waits for changes in one folder without polling.
 class FolderWatch {

@@ -247,19 +247,7 @@ pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extra
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.push_back(*e);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return bench::spawnQuietly(std::move(args), std::move(env));
 }
 
 // The pid of the program whose socket appeared in `runDir`, other than `except`.
