@@ -12,7 +12,7 @@
 #include "dialogs/template.h"
 #include "fuzz_device.h"
 #include "gdi/objects.h"
-#include "system/resources.h"
+#include "resources/resources.h"
 #include "windows.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_device.h"
-#include "system/resources.h"
+#include "resources/resources.h"
 #include "windows.h"
 
 namespace {

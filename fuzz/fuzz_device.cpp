@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/kernel.h"
+#include "startup/startup.h"
 #include "system/process.h"
 #include "windows.h"
 
@@ -44,7 +45,7 @@ const std::filesystem::path& device() {
     if (!dr.create(error)) fail(error);
     if (!dr.writeProfile(ce::Profile{})) fail("cannot write the profile");
     if (!ce::Process::init(root, "headless", error)) fail(error);
-    if (!ce::kernel::startUp(false, error)) fail(error);
+    if (!ce::startup::startUp(false, error)) fail(error);
     // The system colour brushes are made on first use and kept for the process, as documented; made here,
     // they are not counted against the first input that paints with one.
     for (int i = 0; i < 64; ++i) GetSysColorBrush(i);

@@ -9,6 +9,7 @@
 
 #include "fuzz_device.h"
 #include "store_place.h"
+#include "mainwin/page_view.h"
 #include "shell/shell.h"
 #include "store/store.h"
 #include "windows.h"

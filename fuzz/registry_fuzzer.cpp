@@ -12,8 +12,8 @@
 
 #include "fuzz_device.h"
 #include "system/device_root.h"
-#include "system/registry.h"
-#include "system/registry_store.h"
+#include "registry/registry.h"
+#include "registry/registry_store.h"
 #include "windows.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The run-time socket protocol from both ends as untrusted input. The first byte picks the side:
 // - even: the bytes are what a client sends to a program; they reach the program's own socket and are
-//   served by its event loop (read in pieces, parsed, answered) exactly as from `cedevice`;
+//   served by its event loop (read in pieces, parsed, answered) exactly as from `cedevice`. Window
+//   messages (`send`/`post`) reach a window and one of each of the device's controls; "@N" in place of a
+//   window handle names the N-th of them, so the mutations reach the controls' own code;
 // - odd: the bytes are a program's answer, read by the code that asks: `cedevice`'s data requests
 //   (windows, screenshot) and FindWindowW's search of other programs.
 // Nothing may crash, hang or leak; an answer that is not well formed must be refused.
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -22,6 +25,7 @@
 #include "kernel/event_loop.h"
 #include "system/device_root.h"
 #include "system/process.h"
+#include "commctrl.h"
 #include "windows.h"
 
 namespace {
@@ -42,40 +46,95 @@ int connectTo(const std::filesystem::path& path) {
 
 LRESULT CALLBACK plainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
 
-// The program: its socket open, one top-level window for requests to name.
+// The windows a message may name by "@N": the top-level window first, then one control of each class.
+struct Target {
+    const char16_t* cls;
+    DWORD style;
+};
+constexpr Target kTargets[] = {
+    {u"FUZZ", 0},   // hidden: a message that paints still paints, but not every change of every control
+    {u"EDIT", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL},
+    {u"EDIT", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {u"LISTBOX", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL},
+    {u"COMBOBOX", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL},
+    {u"BUTTON", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX},
+    {u"BUTTON", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+    {u"STATIC", WS_CHILD | WS_VISIBLE | SS_LEFT},
+    {TRACKBAR_CLASSW, WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS},
+    {MONTHCAL_CLASSW, WS_CHILD | WS_VISIBLE},
+};
+constexpr size_t kTargetCount = std::size(kTargets);
+HWND targets[kTargetCount];
+
+// Made again whenever a message has closed or destroyed one of them.
+void makeTargets() {
+    if (targets[0] && IsWindow(targets[0])) {
+        bool whole = true;
+        for (HWND h : targets) whole = whole && IsWindow(h);
+        if (whole) return;
+        DestroyWindow(targets[0]);
+    }
+    targets[0] = CreateWindowExW(0, u"FUZZ", u"Fuzz", kTargets[0].style, 0, 0, 240, 300, nullptr, nullptr, nullptr, nullptr);
+    for (size_t i = 1; i < kTargetCount; ++i) {
+        targets[i] = CreateWindowExW(0, kTargets[i].cls, u"Text", kTargets[i].style, 4, static_cast<int>(i) * 28, 200, 24,
+                                     targets[0], reinterpret_cast<HMENU>(100 + i), nullptr, nullptr);
+        if (!targets[i]) fault("cannot make a control to send messages to");
+    }
+    fuzz::pump();
+}
+
+// The program: its socket open, one top-level window and its controls for requests to name.
 void setUp() {
     static bool done = false;
-    if (done) return;
-    done = true;
-    fuzz::device();
-    if (!ce::kernel::startProgramSocket()) fault("cannot open the program socket");
-    // Closed before the event loop's own state goes at exit (handlers run in reverse order).
-    std::atexit([] { ce::kernel::stopProgramSocket(); });
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = plainProc;
-    wc.lpszClassName = u"FUZZ";
-    RegisterClassW(&wc);
-    CreateWindowExW(0, u"FUZZ", u"Fuzz", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    fuzz::pump();
+    if (!done) {
+        done = true;
+        fuzz::device();
+        if (!ce::kernel::startProgramSocket()) fault("cannot open the program socket");
+        // Closed before the event loop's own state goes at exit (handlers run in reverse order).
+        std::atexit([] { ce::kernel::stopProgramSocket(); });
+        const INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_DATE_CLASSES};
+        if (!InitCommonControlsEx(&icc)) fault("cannot register the common controls");
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = plainProc;
+        wc.lpszClassName = u"FUZZ";
+        RegisterClassW(&wc);
+    }
+    makeTargets();
+}
+
+// "send @N ..." / "post @N ..." become the N-th target's handle; everything else goes as it came.
+std::string withTargets(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 64);
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        const size_t stop = end == std::string_view::npos ? bytes.size() : end + 1;
+        std::string_view line = bytes.substr(at, stop - at);
+        if ((line.substr(0, 6) == "send @" || line.substr(0, 6) == "post @") && line.size() > 6) {
+            size_t digits = 6;
+            unsigned n = 0;
+            while (digits < line.size() && digits < 9 && line[digits] >= '0' && line[digits] <= '9')
+                n = n * 10 + static_cast<unsigned>(line[digits++] - '0');
+            out.append(line.substr(0, 5));
+            out += std::to_string(reinterpret_cast<uintptr_t>(targets[n % kTargetCount]));
+            out.append(line.substr(digits));
+        } else {
+            out.append(line);
+        }
+        at = stop;
+    }
+    return out;
 }
 
 void asClient(const uint8_t* data, size_t size) {
     const auto& root = ce::Process::get().root();
-    // Cross-process window messages are left out: their parameters are judged by the message marshalling.
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        std::string_view line(bytes.data() + at, (end == std::string::npos ? bytes.size() : end) - at);
-        if (line.substr(0, 4) == "send" || line.substr(0, 4) == "post") return;
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    const std::string bytes = withTargets({reinterpret_cast<const char*>(data), size});
     int fd = connectTo(root.programSocket(::getpid()));
     // In pieces, so the program sees half lines between its waits.
     const size_t piece = size > 1 ? 1 + data[0] % (size - 1) : 1;
-    for (size_t at = 0; at < size; at += piece) {
-        const size_t n = std::min(piece, size - at);
-        if (::send(fd, data + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t n = std::min(piece, bytes.size() - at);
+        if (::send(fd, bytes.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
         ce::kernel::pollEvents(0);
     }
     ::shutdown(fd, SHUT_WR);

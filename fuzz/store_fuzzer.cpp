@@ -16,6 +16,7 @@
 #include "fuzz_device.h"
 #include "store_place.h"
 #include "gdi/objects.h"
+#include "mainwin/page_view.h"
 #include "shell/shell.h"
 #include "store/store.h"
 #include "windows.h"

@@ -2,6 +2,8 @@
 // takes typed text with the text tool.
 #include "canvas/canvas.h"
 
+#include <cstring>
+
 #include "mainwin/mainwin.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
@@ -14,6 +16,12 @@ WCHAR pendingText[kPendingCapacity];
 int pendingCount = 0;
 int lineStart = 0;
 int lineIndex = 0;
+
+void resetCanvasState() {
+    penDown = anchorX = anchorY = 0;
+    memset(pendingText, 0, sizeof(pendingText));
+    pendingCount = lineStart = lineIndex = 0;
+}
 
 void forwardUpDownKey(WPARAM key, LPARAM lParam) {
     if (key != VK_UP && key != VK_DOWN) return;

@@ -9,6 +9,14 @@ SYSTEMTIME dialogDateTime{};
 int alarmDialogMode = 0;
 WORD rememberedInMinutes = 5;
 
+// Every variable of the alarm dialogs, the day choice's included, as at the start of a run.
+void resetAlarmDialogState() {
+    dialogDateTime = SYSTEMTIME{};
+    alarmDialogMode = 0;
+    rememberedInMinutes = 5;
+    resetDayChoiceState();
+}
+
 const char16_t* const monthNames[12] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
                                         u"July",    u"August",   u"September", u"October", u"November", u"December"};
 

@@ -8,6 +8,11 @@ extern WORD rememberedInMinutes;
 extern HWND monthCalendarWindow;
 extern const char16_t* const monthNames[12];
 
+// The alarm dialogs' module state, the day choice's included, as at the start of a run (for a new run in
+// the same process).
+void resetAlarmDialogState();
+void resetDayChoiceState();
+
 BOOL CALLBACK AlarmSettingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DayChoiceDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 void formatDate(LPWSTR buffer, int day, int month, int year);

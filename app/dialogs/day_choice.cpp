@@ -7,6 +7,11 @@
 HWND monthCalendarWindow = nullptr;
 static SYSTEMTIME dayChoiceDate{};
 
+void resetDayChoiceState() {
+    monthCalendarWindow = nullptr;
+    dayChoiceDate = SYSTEMTIME{};
+}
+
 enum : int {
     kFirstDayButton = 1010,
     kLastDayButton = 1051,

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "common/utf.h"
+#include "registry/registry.h"
 #include "shell/device_model.h"
 #include "system/device_paths.h"
 #include "system/device_root.h"
-#include "system/registry.h"
 
 namespace zorpa_export {
 

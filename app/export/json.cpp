@@ -15,6 +15,12 @@ std::string quoted(const std::string& s) { return ce::jsonQuoted(s); }
 
 std::string field(const char* name, const std::string& value) { return std::string("\"") + name + "\": " + value; }
 std::string number(long long v) { return std::to_string(v); }
+// Appended, not `"{" + ...`: GCC 12 warns falsely (-Wrestrict) on a literal prefixed to a temporary.
+std::string openObject(const std::string& firstFields) {
+    std::string out = "{";
+    out += firstFields;
+    return out;
+}
 
 std::string pageObject(const Export& e, const Page& p, int count) {
     std::string out = "    {" + field("number", number(p.number)) + ", " + field("slot", number(p.slot)) + ", " +
@@ -30,17 +36,17 @@ std::string pageObject(const Export& e, const Page& p, int count) {
            field("alarm", moment ? quoted(isoLocal(*moment)) : "null") + ", " +
            field("alarmTicks", quoted(std::to_string(ticks))) + ",\n     " +
            field("intervalIndex", number(r.intervalIndex)) + ",\n     " +
-           field("alarmDate", "{" + field("year", number(r.alarmYear + 1995)) + ", " +
+           field("alarmDate", openObject(field("year", number(r.alarmYear + 1995)) + ", " +
                                   field("month", number(r.alarmMonth)) + ", " + field("day", number(r.alarmDay)) +
                                   ", " + field("hour", number(r.alarmHour)) + ", " +
                                   field("minute", number(r.alarmMinute)) + ", " +
-                                  field("second", number(r.alarmSecond)) + "}") +
+                                  field("second", number(r.alarmSecond))) + "}") +
            ",\n     " + field("sound", quoted(utf8(r.soundPath)));
     const Picture picture = pictureOf(r, e.model);
     std::vector<unsigned char> png;
     encodePng(picture, 1, png);
-    out += ",\n     " + field("picture", "{" + field("width", number(picture.width)) + ", " +
-                                             field("height", number(picture.height)) + ", ");
+    out += ",\n     " + field("picture", openObject(field("width", number(picture.width)) + ", " +
+                                                        field("height", number(picture.height)) + ", "));
     if (e.pictureDir) out += field("file", quoted(pictureFileName(p.number, count, title))) + ", ";
     return out + field("png", quoted(base64(png))) + "}}";
 }

@@ -48,7 +48,9 @@ std::string markdownOf(const Export& e, const std::filesystem::path& markdownDir
         }
         const PageRecord& r = p.record;
         const std::string title = utf8(r.title);
-        out += "\n## " + number + "." + (title.empty() ? "" : " " + escaped(title)) + "\n\n";
+        out += "\n## " + number + ".";
+        if (!title.empty()) out.append(" ").append(escaped(title));
+        out += "\n\n";
         if (e.pictureDir) {
             const auto file = *e.pictureDir / pictureFileName(p.number, count, title);
             out += "![Page " + number + "](<" + file.lexically_proximate(markdownDir).generic_string() + ">)\n\n";

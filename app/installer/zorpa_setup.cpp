@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/nearest_word.h"
+#include "registry/registry.h"
 #include "system/device_paths.h"
 #include "system/device_root.h"
-#include "system/registry.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 // the notification icon, the caption refresh, closing, destruction, help and the About box.
 #include "canvas/canvas.h"
 #include "mainwin/mainwin.h"
+#include "mainwin/page_view.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -11,6 +12,15 @@ int clientWidth = 0;
 RECT buttonStripRect{0, 0, 0, 15};
 RECT pageListButtonRect{0, 15, 0, 30};
 static PROCESS_INFORMATION helpViewer;
+
+void resetMainWindowState() {
+    clientWidth = 0;
+    buttonStripRect = RECT{0, 0, 0, 15};
+    pageListButtonRect = RECT{0, 15, 0, 30};
+    helpViewer = PROCESS_INFORMATION{};
+    resetStripState();
+    resetPageListState();
+}
 
 INT_PTR runDialog(int id, HWND owner, DLGPROC proc) {
     HRSRC found = FindResourceW(appInstance, MAKEINTRESOURCEW(id), RT_DIALOG);

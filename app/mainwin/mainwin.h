@@ -1,4 +1,5 @@
-// The main window: its window procedure, the caption and tool strips, and the drawing helpers they share.
+// The main window: its window procedure, the caption and tool strips, the page list, and the drawing
+// helpers they share.
 #pragma once
 #include "windows.h"
 
@@ -16,8 +17,16 @@ extern const RECT toolRect;
 extern const RECT clipboardRect;
 extern const RECT widthRect;
 
+// The main window's module state, the strips' included, as at the start of a run (for a new run in the
+// same process).
+void resetMainWindowState();
+void resetStripState();
+void resetPageListState();
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK AboutDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Page list dialog procedure (dialog 102).
+BOOL CALLBACK PageListDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Paints the caption strip, the button strip and the left tool strip.
 void paintStrips(HWND window);

@@ -1,12 +1,15 @@
 // The caption strip, the button strip, the page-list button and the left tool strip: painted onto the
 // main window's client area and hit-tested on taps.
 #include "mainwin/mainwin.h"
+#include "mainwin/page_view.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
 int currentTool = 0;
 int penWidthIndex = 0;
+
+void resetStripState() { currentTool = penWidthIndex = 0; }
 const RECT pageOpsRect{0, 31, 19, 91};
 const RECT toolRect{0, 94, 19, 139};
 const RECT clipboardRect{0, 142, 19, 187};

@@ -2,6 +2,7 @@
 // the alarm sound's 15 seconds.
 #include <cstring>
 
+#include "mainwin/page_view.h"
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
@@ -57,6 +58,19 @@ int findOldestOverdueAlarm(FILETIME& due) {
 // when acknowledge mode ends, still changed, so nothing the user typed or drew is dropped.
 static PageRecord unsavedPage;
 static int unsavedSlot = -1;
+
+// Every variable of the reminders, in this file and the others of the folder, as at the start of a run.
+void resetReminderState() {
+    acknowledgeMode = 0;
+    soundPlaying = 0;
+    alarmTimerRunning = 0;
+    pageShown = false;
+    unsavedPage = PageRecord{};
+    unsavedSlot = -1;
+    forgetPendingAlarms();
+    resetSchedulingState();
+    resetSoundState();
+}
 
 bool keepChangedPage() {
     if (!pageDirty || noPageYet()) return true;

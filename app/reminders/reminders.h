@@ -12,6 +12,12 @@ extern int editExistingAlarm;
 extern SYSTEMTIME scheduleTime;
 extern HWND voiceRecorderWindow;
 
+// The reminders' module state, every file of the folder, as at the start of a run (for a new run in the
+// same process).
+void resetReminderState();
+void resetSchedulingState();
+void resetSoundState();
+
 // Labels of the interval list, in order; the last is "Custom...".
 extern const char16_t* const ReminderIntervalLabels[27];
 

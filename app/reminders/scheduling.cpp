@@ -1,6 +1,7 @@
 // Alarm scheduling: the interval list and the "Zorpa in" box, setting a page's alarm, and keeping the
 // device's timed start on the earliest armed alarm of all pages.
 #include "dialogs/alarm_dialogs.h"
+#include "mainwin/page_view.h"
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
@@ -9,6 +10,11 @@
 
 int editExistingAlarm = 0;
 SYSTEMTIME scheduleTime{};
+
+void resetSchedulingState() {
+    editExistingAlarm = 0;
+    scheduleTime = SYSTEMTIME{};
+}
 
 const char16_t* const ReminderIntervalLabels[27] = {
     u"1 minute",   u"2 minutes",  u"3 minutes", u"4 minutes", u"5 minutes", u"10 minutes", u"15 minutes",

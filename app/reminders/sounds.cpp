@@ -12,6 +12,12 @@ HWND voiceRecorderWindow = nullptr;
 static CM_VOICE_RECORDER voiceSettings;
 static WCHAR voiceFileName[260];
 
+void resetSoundState() {
+    voiceRecorderWindow = nullptr;
+    voiceSettings = CM_VOICE_RECORDER{};
+    memset(voiceFileName, 0, sizeof(voiceFileName));
+}
+
 constexpr DWORD kSoundPrefixBytes = 540;   // every field up to the end of soundPath
 
 // Refused: the user is told and the page stays changed, so the next save writes its sound.

@@ -1,6 +1,10 @@
 // The shell's state, shared by every module of the program.
 #include "shell/shell.h"
 
+#include <cstring>
+
+#include "shell/startup.h"
+
 WCHAR installDir[260];
 WCHAR exePath[260];
 WCHAR dataFilePath[260];
@@ -20,6 +24,24 @@ HBITMAP canvasBitmap = nullptr;
 HFONT noteFont = nullptr;
 HMODULE commctrlModule = nullptr;
 DWORD osMajorVersion = 0;
+
+// Every variable above and the notification icon's data, as a fresh run has them.
+void resetShellState() {
+    memset(installDir, 0, sizeof(installDir));
+    memset(exePath, 0, sizeof(exePath));
+    memset(dataFilePath, 0, sizeof(dataFilePath));
+    memset(installDefaultSound, 0, sizeof(installDefaultSound));
+    startedByAlarm = false;
+    deviceModel = DeviceModel{0, 0, 0, 0};
+    appInstance = nullptr;
+    MainWindow = InkCanvas = titleEdit = noteEdit = alarmCheckbox = intervalCombo = pageSlider = nullptr;
+    canvasDC = nullptr;
+    canvasBitmap = nullptr;
+    noteFont = nullptr;
+    commctrlModule = nullptr;
+    osMajorVersion = 0;
+    trayIcon = NOTIFYICONDATA{};
+}
 
 int showMessage(HWND owner, LPCWSTR text) {
     return MessageBoxW(owner, text, u"ZORPA!", MB_OK);

@@ -1,6 +1,7 @@
 // The window classes, the main window with its children, the page picture and the layout per view mode.
 #include "canvas/canvas.h"
 #include "mainwin/mainwin.h"
+#include "mainwin/page_view.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
 #include "store/store.h"
@@ -90,7 +91,7 @@ int createMainWindow(HINSTANCE instance, int showCommand) {
     pageSlider = createChild(u"msctls_trackbar32", nullptr, WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 168, ch + 30,
                              cw - 150, 24, IDC_PAGESLIDER);
 
-    openStore();
+    openPages();
     applyViewMode();
     ShowWindow(MainWindow, showCommand);
     UpdateWindow(MainWindow);

@@ -34,6 +34,9 @@ extern HFONT noteFont;
 extern HMODULE commctrlModule;
 extern DWORD osMajorVersion;
 
+// The shell's module state as at the start of a run (for a new run in the same process).
+void resetShellState();
+
 int registerWindowClasses(HINSTANCE instance);
 int createMainWindow(HINSTANCE instance, int showCommand);
 void applyViewMode();

@@ -1,9 +1,8 @@
-// The page store: the data file, the header and the current page, and the page controls kept in step.
+// The page store: the data file, the header and the current page.
 #include "store/store.h"
 
 #include <cstring>
 
-#include "mainwin/mainwin.h"
 #include "shell/shell.h"
 
 HANDLE dataFile = INVALID_HANDLE_VALUE;
@@ -16,14 +15,23 @@ static bool storeReadOnly = false;
 
 // Without a store for the whole run nothing can ever be saved: once the user has chosen to go on
 // without it, asking again at every page would only get in the way.
-static bool goingOnWithoutStore = false;
+bool goingOnWithoutStore = false;
 
-// The 240 model's picture is one row longer than the ink field. The file cannot keep that row, so it is
-// kept per slot for the run: a page shown again in the same run gets its bottom row back; a page loaded
-// from the file gets a white one.
-constexpr int kBottomRowBytes = 26;
+// The 240 model's bottom rows (see kBottomRowBytes), per slot for the run.
 static BYTE bottomRows[kMaxPages + 1][kBottomRowBytes];
 static bool bottomRowsReady = false;
+
+// Every variable of the store as at the start of a run.
+void resetStoreState() {
+    dataFile = INVALID_HANDLE_VALUE;
+    header = FileHeader{};
+    currentPage = PageRecord{};
+    pageDirty = 0;
+    storeReadOnly = false;
+    goingOnWithoutStore = false;
+    memset(bottomRows, 0, sizeof(bottomRows));
+    bottomRowsReady = false;
+}
 
 static void clearBottomRow(int slot) {
     if (slot >= 0 && slot <= kMaxPages) memset(bottomRows[slot], 0xFF, kBottomRowBytes);
@@ -35,7 +43,7 @@ static void prepareBottomRows() {
     bottomRowsReady = true;
 }
 
-static int pictureLength() {
+int pictureLength() {
     int n = deviceModel.inkLength;
     return n < 0 ? 0 : n;
 }
@@ -94,34 +102,10 @@ int positionOfSlot(int slot) {
 
 static bool slotIsReferenced(int slot) { return positionOfSlot(slot) >= 0; }
 
-// --- The page controls ------------------------------------------------------------------------------
-
-static void whitenPicture() {
-    PatBlt(canvasDC, 0, 0, deviceModel.canvasWidth, deviceModel.canvasHeight, WHITENESS);
-}
-
-static void emptyEdits() {
-    SetWindowTextW(titleEdit, u"");
-    SetWindowTextW(noteEdit, u"");
-}
-
-static void showPicture(const BYTE* picture) {
-    HBITMAP mono = CreateBitmap(deviceModel.canvasWidth, deviceModel.canvasHeight, 1, 1, picture);
-    if (!mono) return;
-    if (osMajorVersion == 1) {
-        SetTextColor(canvasDC, RGB(255, 255, 255));
-        SetBkColor(canvasDC, RGB(0, 0, 0));
-    }
-    DrawBitmapAt(canvasDC, 0, 0, mono);
-    if (osMajorVersion == 1) {
-        SetTextColor(canvasDC, RGB(0, 0, 0));
-        SetBkColor(canvasDC, RGB(255, 255, 255));
-    }
-    DeleteObject(mono);
-}
+// --- The picture and empty pages ------------------------------------------------------------------
 
 // The picture of `record` with the bottom row of `slot`, in the packed format.
-static void assemblePicture(const PageRecord& record, int slot, BYTE* picture) {
+void assemblePicture(const PageRecord& record, int slot, BYTE* picture) {
     const int n = pictureLength();
     const int inField = n < kInkFieldSize ? n : kInkFieldSize;
     memcpy(picture, record.ink, inField);
@@ -133,7 +117,7 @@ static void assemblePicture(const PageRecord& record, int slot, BYTE* picture) {
     }
 }
 
-static void storePicture(PageRecord& record, int slot, const BYTE* picture) {
+void storePicture(PageRecord& record, int slot, const BYTE* picture) {
     const int n = pictureLength();
     const int inField = n < kInkFieldSize ? n : kInkFieldSize;
     memcpy(record.ink, picture, inField);
@@ -143,7 +127,7 @@ static void storePicture(PageRecord& record, int slot, const BYTE* picture) {
     }
 }
 
-static void makeEmptyPage(PageRecord& record) {
+void makeEmptyPage(PageRecord& record) {
     memset(&record, 0, sizeof(record));
     const int n = pictureLength();
     memset(record.ink, 0xFF, n < kInkFieldSize ? n : kInkFieldSize);
@@ -260,149 +244,13 @@ void openStore() {
         }
     }
     bringHeaderIntoRange();
-    SendMessageW(pageSlider, TBM_SETRANGEMIN, FALSE, 0);
-    SendMessageW(pageSlider, TBM_SETRANGEMAX, TRUE, header.lastPosition);
-    SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
     pageDirty = 0;
 }
 
-// --- Loading and saving -----------------------------------------------------------------------------
-
-static void setWaitCursor(bool on) { SetCursor(on ? LoadCursorW(nullptr, IDC_WAIT) : nullptr); }
-
-// Puts `currentPage` of `slot` into the window's controls and picture.
-static void showCurrentPage(int slot) {
-    SendMessageW(intervalCombo, CB_SETCURSEL, currentPage.intervalIndex, 0);
-    SendMessageW(alarmCheckbox, BM_SETCHECK, (currentPage.flags & PAGE_ALARM_ARMED) ? 1 : 0, 0);
-    SetWindowTextW(titleEdit, currentPage.title);
-    SetWindowTextW(noteEdit, currentPage.noteText);
-    PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
-    static BYTE picture[kBottomRowBytes + kInkFieldSize];
-    if (pictureLength() <= static_cast<int>(sizeof(picture))) {
-        assemblePicture(currentPage, slot, picture);
-        showPicture(picture);
-    }
-}
-
-void restoreUnsavedPage(const PageRecord& page) {
-    currentPage = page;
-    showCurrentPage(slotOfPosition(header.currentPosition));
-    InvalidateRect(InkCanvas, nullptr, TRUE);
-    pageDirty = 1;
-}
-
-void loadCurrentPage() {
-    setWaitCursor(true);
-    const int slot = slotOfPosition(header.currentPosition);
-    if (readRecord(slot, currentPage)) {
-        showCurrentPage(slot);
-    } else {
-        // A record cut short (or a page the file cannot give) shows as an empty page.
-        makeEmptyPage(currentPage);
-        whitenPicture();
-        emptyEdits();
-    }
-    setWaitCursor(false);
-    InvalidateRect(InkCanvas, nullptr, TRUE);
-    pageDirty = 0;
-}
-
-// Converts the picture in canvasDC to the packed 1-bit rows; false when it cannot (the picture is then
-// left as it was rather than replaced by undefined bytes).
-static bool capturePicture(BYTE* picture) {
-    const int cw = deviceModel.canvasWidth;
-    const int ch = deviceModel.canvasHeight;
-    if (cw <= 0 || ch <= 0) return false;
-    struct {
-        BITMAPINFOHEADER bmiHeader;
-        RGBQUAD bmiColors[2];
-    } info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = cw;
-    info.bmiHeader.biHeight = ch;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 1;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biXPelsPerMeter = 72;
-    info.bmiHeader.biYPelsPerMeter = 72;
-    info.bmiColors[0] = RGBQUAD{0, 0, 0, 0};
-    info.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
-    void* bits = nullptr;
-    HBITMAP image = CreateDIBSection(canvasDC, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!image || !bits) {
-        if (image) DeleteObject(image);
-        return false;
-    }
-    HDC memory = CreateCompatibleDC(canvasDC);
-    if (!memory) {
-        DeleteObject(image);
-        return false;
-    }
-    HGDIOBJ previous = SelectObject(memory, image);
-    bool ok = BitBlt(memory, 0, 0, cw, ch, canvasDC, 0, 0, SRCCOPY) != 0;
-    if (ok) {
-        const int stride = ((cw + 31) / 32) * 4;
-        const int rowBytes = cw / 8;
-        const BYTE* row = static_cast<const BYTE*>(bits) + static_cast<size_t>(stride) * (ch - 1);
-        for (int y = 0; y < ch; ++y, row -= stride) memcpy(picture + static_cast<size_t>(rowBytes) * y, row, rowBytes);
-    }
-    SelectObject(memory, previous);
-    DeleteObject(image);
-    DeleteDC(memory);
-    return ok;
-}
-
-static void readEditText(HWND edit, WCHAR* out, int units) {
-    out[0] = 0;
-    GetWindowTextW(edit, out, units);
-    out[units - 1] = 0;
-}
+// --- Failed saves ---------------------------------------------------------------------------------------
 
 void reportPageNotSaved() {
     showMessage(MainWindow, u"The page could not be saved: the data file can't be written.");
-}
-
-void saveCurrentPage() {
-    if (!writeCurrentPage()) reportPageNotSaved();
-}
-
-constexpr const char16_t* kLeaveQuestions[] = {
-    u"The page could not be saved: the data file can't be written. Close anyway? This change will be lost.",
-    u"The page could not be saved: the data file can't be written. Turn the page anyway? This change will be lost.",
-    u"The page could not be saved: the data file can't be written. Make a new page anyway? This change will be lost.",
-    u"The page could not be saved: the data file can't be written. Open the page list anyway? This change will be lost.",
-};
-
-bool savePageBeforeLeaving(LeavePage why) {
-    if (!pageDirty) return true;
-    if (dataFile == INVALID_HANDLE_VALUE && goingOnWithoutStore) return true;
-    if (writeCurrentPage()) return true;
-    // No (the default) keeps the page in the window, still changed, as if nothing had been asked.
-    const int answer = MessageBoxW(MainWindow, kLeaveQuestions[static_cast<int>(why)], u"ZORPA!", MB_YESNO | MB_DEFBUTTON2);
-    if (answer != IDYES) return false;
-    if (dataFile == INVALID_HANDLE_VALUE) goingOnWithoutStore = true;
-    return true;
-}
-
-bool writeCurrentPage() {
-    setWaitCursor(true);
-    const int slot = slotOfPosition(header.currentPosition);
-    static BYTE picture[kBottomRowBytes + kInkFieldSize];
-    if (pictureLength() <= static_cast<int>(sizeof(picture)) && capturePicture(picture))
-        storePicture(currentPage, slot, picture);
-    readEditText(titleEdit, currentPage.title, 31);
-    readEditText(noteEdit, currentPage.noteText, 511);
-    currentPage.titleGuard = 0;
-    currentPage.textGuard = 0;
-    bool written = writeRecordPrefix(slot, currentPage, kRecordSize);
-    setWaitCursor(false);
-    if (!written) {
-        // The page stays in the window and marked changed, so the next save tries again.
-        pageDirty = 1;
-        return false;
-    }
-    pageDirty = 0;
-    return true;
 }
 
 // --- Structural changes -----------------------------------------------------------------------------
@@ -421,16 +269,13 @@ static void reportStructureFailure() {
     showMessage(MainWindow, u"The data file can't be written. Nothing was changed.");
 }
 
-void newPage(bool append) {
-    // The unsaved page is emptied away only when the user says so; if the new page cannot be made either,
-    // it stays in the window, still changed.
-    if (!savePageBeforeLeaving(LeavePage::NewPage)) return;
+bool addPage(bool append) {
     int slot = findFreeSlot();
     const FileHeader before = header;
     if (slot < 0) {
         if (header.slotCount >= kMaxPages) {
             showMessage(MainWindow, u"Can't have more than 255 pages");
-            return;
+            return false;
         }
         slot = header.slotCount;
         header.slotCount++;
@@ -442,7 +287,7 @@ void newPage(bool append) {
     if (!writeRecordPrefix(slot, fresh, kRecordSize)) {
         header = before;
         reportStructureFailure();
-        return;
+        return false;
     }
     header.lastPosition++;
     if (append) {
@@ -454,25 +299,15 @@ void newPage(bool append) {
     if (!writeHeader()) {
         header = before;
         reportStructureFailure();
-        return;
+        return false;
     }
     FlushFileBuffers(dataFile);
     currentPage = fresh;
     clearBottomRow(slot);
-
-    SendMessageW(pageSlider, TBM_SETRANGEMAX, TRUE, header.lastPosition);
-    SendMessageW(pageSlider, TBM_SETPOS, TRUE, header.currentPosition);
-    SendMessageW(intervalCombo, CB_SETCURSEL, header.defaultIntervalIndex, 0);
-    SendMessageW(alarmCheckbox, BM_SETCHECK, 0, 0);
-    emptyEdits();
-    whitenPicture();
-    InvalidateRect(InkCanvas, nullptr, FALSE);
-    PostMessageW(MainWindow, WM_APP_REFRESH_CAPTION, 0, 0);
-    // Emptying the edits reports changes, but the new page is on disk already.
-    pageDirty = 0;
+    return true;
 }
 
-void deleteCurrentPage() {
+bool removeCurrentPage() {
     const int slot = slotOfPosition(header.currentPosition);
     const FileHeader before = header;
     for (int i = header.currentPosition; i < header.lastPosition && i < 254; ++i)
@@ -484,14 +319,12 @@ void deleteCurrentPage() {
     if (!writeHeader()) {
         header = before;
         reportStructureFailure();
-        return;
+        return false;
     }
     currentPage.flags = PAGE_FREE;
     if (slot >= 0) writeRecordPrefix(slot, currentPage, 1);
     FlushFileBuffers(dataFile);
-    SendMessageW(pageSlider, TBM_SETRANGEMAX, TRUE, header.lastPosition);
-    SendMessageW(pageSlider, TBM_SETPOS, TRUE, 0);
-    loadCurrentPage();
+    return true;
 }
 
 void movePage(int position, int delta) {

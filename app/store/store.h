@@ -6,24 +6,22 @@ extern HANDLE dataFile;            // INVALID_HANDLE_VALUE without a store
 extern FileHeader header;
 extern PageRecord currentPage;
 extern int pageDirty;
+// Without a store for the whole run, the user has chosen to go on without it: not asked again.
+extern bool goingOnWithoutStore;
+
+// The store's module state as at the start of a run (for a new run in the same process); the handle is
+// dropped, not closed.
+void resetStoreState();
 
 void openStore();
-void loadCurrentPage();
-void saveCurrentPage();
-// The same without telling the user; false when the file refused (the page stays changed).
-bool writeCurrentPage();
-// Shows `page`, the current position's page as it was in memory when the file refused it, and keeps it
-// changed so the next save writes it.
-void restoreUnsavedPage(const PageRecord& page);
 // Tells the user that a change to the page did not reach the data file (it stays in memory).
 void reportPageNotSaved();
-// What the user is doing when the changed page on show is left behind.
-enum class LeavePage { Close, TurnPage, NewPage, PageList };
-// Saves the changed page before it is left. When the file refuses, asks whether to go on without it;
-// true when the caller may go on (saved, or the user chose to drop the change).
-bool savePageBeforeLeaving(LeavePage why);
-void newPage(bool append);
-void deleteCurrentPage();
+// Makes an empty page after the current one, or at the end when `append`, and makes it the current page;
+// false (the user told) when the file refused or is full.
+bool addPage(bool append);
+// Frees the current page's slot and makes the first page current; false (the user told) when the file
+// refused.
+bool removeCurrentPage();
 void movePage(int position, int delta);
 void compactStore();
 
@@ -35,6 +33,16 @@ bool writeRecordPrefix(int slot, const PageRecord& record, DWORD bytes);
 int slotOfPosition(int position);
 // The position that names `slot`, or -1 when none does.
 int positionOfSlot(int slot);
+// An empty page with the header's default interval and sound.
+void makeEmptyPage(PageRecord& record);
 
-// Page list dialog procedure (dialog 102).
-BOOL CALLBACK PageListDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The 240 model's picture is one row longer than the ink field. The file cannot keep that row, so it is
+// kept per slot for the run: a page shown again in the same run gets its bottom row back; a page loaded
+// from the file gets a white one.
+constexpr int kBottomRowBytes = 26;
+constexpr int kPictureCapacity = kInkFieldSize + kBottomRowBytes;
+// Bytes of the screen model's picture in packed 1-bit rows.
+int pictureLength();
+// The picture of `record` with the bottom row of `slot`, and back.
+void assemblePicture(const PageRecord& record, int slot, BYTE* picture);
+void storePicture(PageRecord& record, int slot, const BYTE* picture);

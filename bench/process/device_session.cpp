@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "common/socket_line.h"
+#include "sound/sound.h"
 #include "store/file_format.h"
 #include "system/clock.h"
 #include "system/device_root.h"
-#include "system/sound.h"
-#include "system/timed_service.h"
+#include "timed/timed_service.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include "common/socket_line.h"
 #include "device_session.h"
 #include "system/device_root.h"
-#include "system/timed_start.h"
+#include "timed/timed_start.h"
 
 namespace {
 

@@ -327,7 +327,7 @@ void alarmToVisible(XScreen& screen, int runs) {
         std::printf("alarm: no device\n");
         return;
     }
-    std::vector<double> visible;
+    std::vector<double> visible, mapped, drawn;
     for (int i = 0; i < runs; ++i) {
         const int64_t alarm = device.deviceNowMs() + 60'000;
         device.writeDataFile(20, alarm);
@@ -344,6 +344,7 @@ void alarmToVisible(XScreen& screen, int runs) {
         screen.forgetMaps();
         const int64_t t0 = device.advanceClock(alarm - device.deviceNowMs() + 20);
         auto window = screen.nextMapped(10000, 100);
+        const int64_t tMapped = monotonicNs();
         std::vector<std::pair<int64_t, Pixels>> frames;
         if (window) {
             const Rect r = *window;
@@ -369,12 +370,25 @@ void alarmToVisible(XScreen& screen, int runs) {
             return;
         }
         const Pixels& rest = frames.back().second;
+        double firstPixels = -1, page = -1;
         for (const auto& [t, p] : frames)
-            if (!uniform(p) && differing(p, rest) * 100 < rest.data.size()) {
-                visible.push_back(msSince(t0, t));
+            if (!uniform(p)) {
+                firstPixels = msSince(t0, t);
                 break;
             }
+        for (const auto& [t, p] : frames)
+            if (!uniform(p) && differing(p, rest) * 100 < rest.data.size()) {
+                page = msSince(t0, t);
+                break;
+            }
+        mapped.push_back(msSince(t0, tMapped));
+        if (firstPixels >= 0) drawn.push_back(firstPixels);
+        if (page >= 0) visible.push_back(page);
+        if (std::getenv("SCREEN_BENCH_EACH"))
+            std::printf("alarm run %d: mapped %.1f ms, first pixels %.1f, page %.1f\n", i + 1, mapped.back(), firstPixels, page);
     }
+    printSpread("alarm: window mapped", mapped);
+    printSpread("alarm: first pixels", drawn);
     printSpread("alarm to page on screen", visible);
 }
 
@@ -510,9 +524,16 @@ int main(int argc, char** argv) {
     const int strokes = n && std::atoi(n) > 0 ? std::atoi(n) : (quick ? 1 : 3);
     const int moves = quick ? 10 : 40;
     const int runs = quick ? 2 : 9;
-    deviceInk(screen, strokes, moves);
-    peerInk(screen, strokes, moves);
-    startUp(screen, runs);
-    alarmToVisible(screen, quick ? 1 : 5);
+    // SCREEN_BENCH_ONLY=ink|startup|alarm measures one of the three.
+    const char* only = std::getenv("SCREEN_BENCH_ONLY");
+    const auto wanted = [&](const char* part) { return !only || !*only || std::strcmp(only, part) == 0; };
+    const char* r = std::getenv("SCREEN_BENCH_RUNS");
+    const int alarmRuns = r && std::atoi(r) > 0 ? std::atoi(r) : (quick ? 1 : 5);
+    if (wanted("ink")) {
+        deviceInk(screen, strokes, moves);
+        peerInk(screen, strokes, moves);
+    }
+    if (wanted("startup")) startUp(screen, runs);
+    if (wanted("alarm")) alarmToVisible(screen, alarmRuns);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/kernel.h"
+#include "startup/startup.h"
 #include "system/device_root.h"
 #include "system/process.h"
 
@@ -20,7 +21,7 @@ public:
         std::string error;
         ce::DeviceRoot(root_).create(error);
         ce::Process::init(root_, "headless", error);
-        ce::kernel::startUp(false, error);
+        ce::startup::startUp(false, error);
     }
     ~BenchDevice() {
         ce::kernel::shutDown();

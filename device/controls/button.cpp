@@ -5,6 +5,7 @@
 
 #include "classes.h"
 #include "commctrl_util.h"
+#include "common/control_description.h"
 #include "windows.h"
 
 namespace ce::controls {
@@ -13,22 +14,59 @@ namespace {
 constexpr int kBoxSize = 12;   // check box square and radio circle
 constexpr int kBoxGap = 4;     // between the box and the text
 
-struct Button {
-    HWND hwnd = nullptr;
-    UINT check = BST_UNCHECKED;
-    bool pushed = false;       // drawn pressed
-    bool focused = false;
-    bool tracking = false;     // the stylus went down on the button and has not come up
-    bool spaceDown = false;    // Space went down while focused
-    HFONT font = nullptr;
-    HANDLE image = nullptr;    // BS_ICON / BS_BITMAP picture (BM_SETIMAGE)
-    UINT imageType = IMAGE_BITMAP;
+class Button {
+public:
+    Button(HWND hwnd, const CREATESTRUCTW* cs);
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+private:
+    DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
     DWORD type() const { return style() & BS_TYPEMASK; }
+    bool isGroup() const { return type() == BS_GROUPBOX; }
+    bool notifies() const { return (style() & BS_NOTIFY) != 0; }
+
+    void redraw();
+    void redrawWithBackground();
+
+    RECT drawLabel(HDC dc, RECT r, UINT format, bool enabled);
+    void paintPush(HDC dc, RECT r, bool enabled);
+    void paintBox(HDC dc, RECT r, bool enabled, bool radio);
+    void paintGroup(HDC dc, RECT r, bool enabled);
+    void paint();
+
+    void setPushed(bool on);
+    void setCheck(WPARAM value);
+    void checkInGroup();
+    void click();
+    void stylusDown();
+    void stylusUp(LPARAM lParam);
+    void stylusMoved(LPARAM lParam);
+    void captureLost();
+    void spaceDown();
+    void spaceUp();
+    void enable(bool on);
+    void focusChanged(bool gained);
+    void setStyle(WPARAM style, LPARAM lParam);
+    LRESULT setImage(WPARAM type, LPARAM image);
+    LRESULT state() const { return check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0); }
+    LRESULT dialogCode() const;
+
+    HWND hwnd_;
+    UINT check_ = BST_UNCHECKED;
+    bool pushed_ = false;       // drawn pressed
+    bool focused_ = false;
+    bool tracking_ = false;     // the stylus went down on the button and has not come up
+    bool spaceDown_ = false;    // Space went down while focused
+    HFONT font_ = nullptr;
+    HANDLE image_ = nullptr;    // BS_ICON / BS_BITMAP picture (BM_SETIMAGE)
+    UINT imageType_ = IMAGE_BITMAP;
 };
 
-Button* buttonOf(HWND hwnd) { return reinterpret_cast<Button*>(GetWindowLongPtrW(hwnd, 0)); }
+Button::Button(HWND hwnd, const CREATESTRUCTW* cs) : hwnd_(hwnd) {
+    // A group box only frames the controls inside it: it must not hide them nor the parent behind.
+    if (cs && (static_cast<DWORD>(cs->style) & BS_TYPEMASK) == BS_GROUPBOX)
+        SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
 
 bool isCheckType(DWORD t) {
     return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
@@ -36,33 +74,13 @@ bool isCheckType(DWORD t) {
 bool isRadioType(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 bool isPushType(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW; }
 
-std::u16string windowText(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::u16string s(static_cast<size_t>(std::max(0, n)) + 1, u'\0');
-    int got = GetWindowTextW(hwnd, s.data(), n + 1);
-    s.resize(static_cast<size_t>(std::max(0, got)));
-    return s;
-}
-
-void notify(Button& b, WORD code) {
-    if (HWND parent = GetParent(b.hwnd))
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b.hwnd), code), reinterpret_cast<LPARAM>(b.hwnd));
-}
-
-void redraw(Button& b) { InvalidateRect(b.hwnd, nullptr, FALSE); }
+void Button::redraw() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 // Check boxes, radio buttons and group boxes show their parent through them: a new text or look needs
 // the parent's background drawn again first.
-void redrawWithBackground(Button& b) {
-    DWORD t = b.type();
-    HWND parent = GetParent(b.hwnd);
-    if (parent && !isPushType(t) && !(b.style() & BS_PUSHLIKE)) {
-        RECT r{};
-        GetWindowRect(b.hwnd, &r);
-        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-        InvalidateRect(parent, &r, TRUE);
-    }
-    InvalidateRect(b.hwnd, nullptr, TRUE);
+void Button::redrawWithBackground() {
+    if (!isPushType(type()) && !(style() & BS_PUSHLIKE)) invalidateParentBehind(hwnd_);
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // ----- painting -----
@@ -83,33 +101,19 @@ UINT textFormat(DWORD style, bool push) {
 }
 
 // Draws the text (or picture) into `r`; returns the rectangle the text took, for the focus frame.
-RECT drawLabel(Button& b, HDC dc, RECT r, UINT format, bool enabled) {
+RECT Button::drawLabel(HDC dc, RECT r, UINT format, bool enabled) {
     RECT used = r;
-    if (b.image && (b.style() & (BS_ICON | BS_BITMAP))) {
-        int w = 0, h = 0;
-        if (b.imageType == IMAGE_BITMAP) {
-            BITMAP bm{};
-            if (GetObjectW(b.image, sizeof bm, &bm)) w = bm.bmWidth, h = bm.bmHeight;
-        } else {
-            w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
-        }
-        int x = r.left + ((r.right - r.left) - w) / 2, y = r.top + ((r.bottom - r.top) - h) / 2;
-        if (b.imageType == IMAGE_BITMAP) {
-            HDC mem = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(mem, b.image);
-            BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-        } else {
-            DrawIcon(dc, x, y, static_cast<HICON>(b.image));
-        }
-        return RECT{x, y, x + w, y + h};
+    if (image_ && (style() & (BS_ICON | BS_BITMAP))) {
+        const Picture picture{image_, imageType_ != IMAGE_BITMAP};
+        const SIZE size = picture.size();
+        const int x = r.left + ((r.right - r.left) - size.cx) / 2, y = r.top + ((r.bottom - r.top) - size.cy) / 2;
+        picture.draw(dc, x, y);
+        return RECT{x, y, x + size.cx, y + size.cy};
     }
-    std::u16string text = windowText(b.hwnd);
+    std::u16string text = windowText(hwnd_);
     if (text.empty()) return RECT{r.left, r.top, r.left, r.top};
-    SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    drawTransparentText(dc, text, r, format);
     // Where the text landed, for the focus frame.
     RECT calc = r;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, (format & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
@@ -121,15 +125,15 @@ RECT drawLabel(Button& b, HDC dc, RECT r, UINT format, bool enabled) {
     return used;
 }
 
-void paintPush(Button& b, HDC dc, RECT r, bool enabled) {
-    bool def = b.type() == BS_DEFPUSHBUTTON;
+void Button::paintPush(HDC dc, RECT r, bool enabled) {
+    bool def = type() == BS_DEFPUSHBUTTON;
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     if (def) {
         // The default button wears a heavier black frame.
         FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&r, -1, -1);
     }
-    if (b.pushed) {
+    if (pushed_) {
         FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         RECT inner = r;
         InflateRect(&inner, -1, -1);
@@ -139,31 +143,31 @@ void paintPush(Button& b, HDC dc, RECT r, bool enabled) {
     }
     RECT label = r;
     InflateRect(&label, -3, -2);
-    if (b.pushed) OffsetRect(&label, 1, 1);
-    drawLabel(b, dc, label, textFormat(b.style(), true), enabled);
-    if (b.focused) {
+    if (pushed_) OffsetRect(&label, 1, 1);
+    drawLabel(dc, label, textFormat(style(), true), enabled);
+    if (focused_) {
         RECT f = r;
         InflateRect(&f, -3, -3);
         if (f.right > f.left && f.bottom > f.top) DrawFocusRect(dc, &f);
     }
 }
 
-void paintBox(Button& b, HDC dc, RECT r, bool enabled, bool radio) {
-    DWORD style = b.style();
-    bool leftText = style & BS_LEFTTEXT;
+void Button::paintBox(HDC dc, RECT r, bool enabled, bool radio) {
+    const DWORD st = style();
+    bool leftText = st & BS_LEFTTEXT;
     int top = r.top + ((r.bottom - r.top) - kBoxSize) / 2;
-    if (style & BS_MULTILINE) top = std::max(top, static_cast<int>(r.top));
+    if (st & BS_MULTILINE) top = std::max(top, static_cast<int>(r.top));
     int left = leftText ? r.right - kBoxSize : r.left;
     RECT box{left, top, left + kBoxSize, top + kBoxSize};
     HBRUSH frame = static_cast<HBRUSH>(GetStockObject(enabled ? BLACK_BRUSH : GRAY_BRUSH));
-    HBRUSH fill = b.pushed ? GetSysColorBrush(COLOR_BTNFACE) : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    HBRUSH fill = pushed_ ? GetSysColorBrush(COLOR_BTNFACE) : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     COLORREF mark = enabled ? RGB(0, 0, 0) : RGB(128, 128, 128);
     if (radio) {
         HPEN pen = CreatePen(PS_SOLID, 1, mark);
         HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, fill);
         Ellipse(dc, box.left, box.top, box.right, box.bottom);
-        if (b.check) {
+        if (check_) {
             HBRUSH dot = CreateSolidBrush(mark);
             SelectObject(dc, dot);
             Ellipse(dc, box.left + 3, box.top + 3, box.right - 3, box.bottom - 3);
@@ -176,11 +180,11 @@ void paintBox(Button& b, HDC dc, RECT r, bool enabled, bool radio) {
     } else {
         FillRect(dc, &box, fill);
         FrameRect(dc, &box, frame);
-        if (b.check == BST_INDETERMINATE) {
+        if (check_ == BST_INDETERMINATE) {
             RECT in = box;
             InflateRect(&in, -3, -3);
             FillRect(dc, &in, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-        } else if (b.check) {
+        } else if (check_) {
             // A tick two pixels thick: down from the left, then up to the right.
             HPEN pen = CreatePen(PS_SOLID, 1, mark);
             HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -196,18 +200,18 @@ void paintBox(Button& b, HDC dc, RECT r, bool enabled, bool radio) {
     RECT label = r;
     if (leftText) label.right = box.left - kBoxGap;
     else label.left = box.right + kBoxGap;
-    UINT format = textFormat(style, false);
-    if (leftText && !(style & BS_CENTER)) format = (format & ~DT_CENTER) | DT_RIGHT;
-    RECT used = drawLabel(b, dc, label, format, enabled);
-    if (b.focused && used.right > used.left) {
+    UINT format = textFormat(st, false);
+    if (leftText && !(st & BS_CENTER)) format = (format & ~DT_CENTER) | DT_RIGHT;
+    RECT used = drawLabel(dc, label, format, enabled);
+    if (focused_ && used.right > used.left) {
         InflateRect(&used, 1, 1);
         IntersectRect(&used, &used, &r);
         DrawFocusRect(dc, &used);
     }
 }
 
-void paintGroup(Button& b, HDC dc, RECT r, bool enabled) {
-    std::u16string text = windowText(b.hwnd);
+void Button::paintGroup(HDC dc, RECT r, bool enabled) {
+    std::u16string text = windowText(hwnd_);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     int lineY = r.top + std::max<LONG>(tm.tmHeight, 2) / 2;
@@ -225,60 +229,55 @@ void paintGroup(Button& b, HDC dc, RECT r, bool enabled) {
     FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     RestoreDC(dc, saved);
     if (!text.empty()) {
-        SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_LEFT);
+        drawTransparentText(dc, text, label, DT_SINGLELINE | DT_LEFT);
     }
 }
 
-void paint(Button& b) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(b.hwnd, &ps);
+void Button::paint() {
+    PaintScope ps(hwnd_);
+    HDC dc = ps.dc();
     if (!dc) return;
     int saved = SaveDC(dc);
-    if (b.font) SelectObject(dc, b.font);
+    if (font_) SelectObject(dc, font_);
     RECT r{};
-    GetClientRect(b.hwnd, &r);
-    bool enabled = IsWindowEnabled(b.hwnd);
-    DWORD t = b.type();
+    GetClientRect(hwnd_, &r);
+    bool enabled = IsWindowEnabled(hwnd_);
+    DWORD t = type();
     if (isPushType(t)) {
-        paintPush(b, dc, r, enabled);
+        paintPush(dc, r, enabled);
     } else {
         // Check boxes, radio buttons and group boxes sit on their parent's background.
-        HWND parent = GetParent(b.hwnd);
-        auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                                                     reinterpret_cast<LPARAM>(b.hwnd)))
-                            : nullptr;
+        HBRUSH brush = brushFromParent(hwnd_, dc, WM_CTLCOLORSTATIC);
         if (t == BS_GROUPBOX) {
-            paintGroup(b, dc, r, enabled);
+            paintGroup(dc, r, enabled);
         } else {
             if (brush) FillRect(dc, &r, brush);
-            if (b.style() & BS_PUSHLIKE) paintPush(b, dc, r, enabled);
-            else paintBox(b, dc, r, enabled, isRadioType(t));
+            if (style() & BS_PUSHLIKE) paintPush(dc, r, enabled);
+            else paintBox(dc, r, enabled, isRadioType(t));
         }
     }
     RestoreDC(dc, saved);
-    EndPaint(b.hwnd, &ps);
 }
 
 // ----- state -----
 
-void setPushed(Button& b, bool on) {
-    if (b.pushed == on) return;
-    b.pushed = on;
-    redraw(b);
+void Button::setPushed(bool on) {
+    if (pushed_ == on) return;
+    pushed_ = on;
+    redraw();
 }
 
-void setCheck(Button& b, WPARAM value) {
-    DWORD t = b.type();
+void Button::setCheck(WPARAM value) {
+    DWORD t = type();
     if (!isCheckType(t) && !isRadioType(t)) return;
     UINT v = static_cast<UINT>(value);
     bool threeState = t == BS_3STATE || t == BS_AUTO3STATE;
     if (v > BST_INDETERMINATE) v = BST_CHECKED;
     if (v == BST_INDETERMINATE && !threeState) v = BST_CHECKED;
-    if (b.check == v) return;
-    b.check = v;
-    redraw(b);
+    if (check_ == v) return;
+    check_ = v;
+    redraw();
 }
 
 bool reportsRadio(HWND w) { return SendMessageW(w, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON; }
@@ -286,8 +285,8 @@ bool startsGroup(HWND w) { return GetWindowLongW(w, GWL_STYLE) & WS_GROUP; }
 
 // An automatic radio button checks itself and clears the other radio buttons of its group: the siblings
 // from the nearest WS_GROUP at or before it up to the next WS_GROUP.
-void checkInGroup(Button& b) {
-    HWND self = b.hwnd;
+void Button::checkInGroup() {
+    HWND self = hwnd_;
     SendMessageW(self, BM_SETCHECK, BST_CHECKED, 0);
     if (!GetParent(self)) return;
     HWND first = self;
@@ -303,44 +302,101 @@ void checkInGroup(Button& b) {
 }
 
 // What a completed tap or Space does: automatic types change state before the parent hears of it.
-void click(Button& b) {
-    switch (b.type()) {
-    case BS_AUTOCHECKBOX: setCheck(b, b.check ? BST_UNCHECKED : BST_CHECKED); break;
-    case BS_AUTO3STATE: setCheck(b, (b.check + 1) % 3); break;
-    case BS_AUTORADIOBUTTON: checkInGroup(b); break;
+void Button::click() {
+    switch (type()) {
+    case BS_AUTOCHECKBOX: setCheck(check_ ? BST_UNCHECKED : BST_CHECKED); break;
+    case BS_AUTO3STATE: setCheck((check_ + 1) % 3); break;
+    case BS_AUTORADIOBUTTON: checkInGroup(); break;
     default: break;
     }
-    notify(b, BN_CLICKED);
+    notifyCommand(hwnd_, BN_CLICKED);
 }
 
 bool inside(HWND hwnd, LPARAM lParam) {
     RECT r{};
     GetClientRect(hwnd, &r);
-    POINT pt{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-    return PtInRect(&r, pt);
+    return PtInRect(&r, pointFrom(lParam));
 }
 
-void stylusDown(Button& b) {
-    HWND hwnd = b.hwnd;
+void Button::stylusDown() {
+    HWND hwnd = hwnd_;
     if (GetFocus() != hwnd) {
         SetFocus(hwnd);
-        if (!IsWindow(hwnd) || buttonOf(hwnd) != &b) return;
+        if (!IsWindow(hwnd) || stateOf<Button>(hwnd) != this) return;
     }
-    b.tracking = true;
+    tracking_ = true;
     SetCapture(hwnd);
-    setPushed(b, true);
+    setPushed(true);
 }
 
-void stylusUp(Button& b, LPARAM lParam) {
-    if (!b.tracking) return;
-    b.tracking = false;
-    setPushed(b, false);
-    if (GetCapture() == b.hwnd) ReleaseCapture();
-    if (inside(b.hwnd, lParam)) click(b);
+void Button::stylusUp(LPARAM lParam) {
+    if (!tracking_) return;
+    tracking_ = false;
+    setPushed(false);
+    if (GetCapture() == hwnd_) ReleaseCapture();
+    if (inside(hwnd_, lParam)) click();
 }
 
-LRESULT dialogCode(const Button& b) {
-    switch (b.type()) {
+void Button::stylusMoved(LPARAM lParam) {
+    if (tracking_) setPushed(inside(hwnd_, lParam));
+}
+
+void Button::captureLost() {
+    if (!tracking_) return;
+    tracking_ = false;
+    setPushed(false);
+}
+
+void Button::spaceDown() {
+    if (isGroup() || spaceDown_ || tracking_) return;
+    spaceDown_ = true;
+    setPushed(true);
+}
+
+void Button::spaceUp() {
+    if (!spaceDown_) return;
+    spaceDown_ = false;
+    const bool was = pushed_;
+    setPushed(false);
+    if (was) click();
+}
+
+void Button::enable(bool on) {
+    if (!on) {
+        spaceDown_ = false;
+        if (tracking_ && GetCapture() == hwnd_) ReleaseCapture();
+        tracking_ = false;
+        pushed_ = false;
+    }
+    redrawWithBackground();
+}
+
+void Button::focusChanged(bool gained) {
+    focused_ = gained;
+    if (!gained && spaceDown_) {
+        spaceDown_ = false;
+        pushed_ = false;
+    }
+    redrawWithBackground();
+    if (notifies()) notifyCommand(hwnd_, gained ? BN_SETFOCUS : BN_KILLFOCUS);
+}
+
+void Button::setStyle(WPARAM style, LPARAM lParam) {
+    const LONG st = GetWindowLongW(hwnd_, GWL_STYLE);
+    SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>((static_cast<DWORD>(st) & 0xFFFF0000u) | (style & 0xFFFFu)));
+    if (LOWORD(lParam)) redrawWithBackground();
+}
+
+LRESULT Button::setImage(WPARAM type, LPARAM image) {
+    HANDLE old = image_;
+    image_ = reinterpret_cast<HANDLE>(image);
+    imageType_ = static_cast<UINT>(type);
+    redraw();
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT Button::dialogCode() const {
+    switch (type()) {
     case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     case BS_PUSHBUTTON:
     case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
@@ -351,135 +407,88 @@ LRESULT dialogCode(const Button& b) {
     }
 }
 
-LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Button* bp = buttonOf(hwnd);
-    if (msg == WM_NCCREATE) {
-        auto b = std::make_unique<Button>();
-        b->hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(b.release()));
-        // A group box only frames the controls inside it: it must not hide them nor the parent behind.
-        if (const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            cs && (static_cast<DWORD>(cs->style) & BS_TYPEMASK) == BS_GROUPBOX)
-            SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    if (!bp) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    Button& b = *bp;
-    bool group = b.type() == BS_GROUPBOX;
+LRESULT Button::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, 0, 0);
-        delete bp;
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_DESCRIBE_CONTROL:
+        descriptionFrom(lParam).addNumber("checked", check_);
+        return 0;
     case WM_NCHITTEST:
         // A group box lets taps through to what lies inside it.
-        if (group) return HTTRANSPARENT;
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return isGroup() ? HTTRANSPARENT : DefWindowProcW(hwnd_, msg, wParam, lParam);
     case WM_PAINT:
-        paint(b);
+        paint();
         return 0;
     case WM_ERASEBKGND:
         return 1;   // WM_PAINT draws everything a button shows
     case WM_GETDLGCODE:
-        return dialogCode(b);
+        return dialogCode();
     case WM_SETFONT:
-        b.font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam)) redrawWithBackground(b);
+        font_ = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) redrawWithBackground();
         return 0;
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(b.font);
+        return reinterpret_cast<LRESULT>(font_);
     case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-        redrawWithBackground(b);
+        const LRESULT r = DefWindowProcW(hwnd_, msg, wParam, lParam);
+        redrawWithBackground();
         return r;
     }
     case WM_ENABLE:
-        if (!wParam) {
-            b.spaceDown = false;
-            if (b.tracking && GetCapture() == hwnd) ReleaseCapture();
-            b.tracking = false;
-            b.pushed = false;
-        }
-        redrawWithBackground(b);
+        enable(wParam != 0);
         return 0;
     case WM_SETFOCUS:
-        b.focused = true;
-        redrawWithBackground(b);
-        if (b.style() & BS_NOTIFY) notify(b, BN_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        b.focused = false;
-        if (b.spaceDown) {
-            b.spaceDown = false;
-            b.pushed = false;
-        }
-        redrawWithBackground(b);
-        if (b.style() & BS_NOTIFY) notify(b, BN_KILLFOCUS);
+        focusChanged(msg == WM_SETFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (!group) stylusDown(b);
+        if (!isGroup()) stylusDown();
         return 0;
     case WM_MOUSEMOVE:
-        if (b.tracking) setPushed(b, inside(hwnd, lParam));
+        stylusMoved(lParam);
         return 0;
     case WM_LBUTTONUP:
-        stylusUp(b, lParam);
+        stylusUp(lParam);
         return 0;
     case WM_CAPTURECHANGED:
-        if (b.tracking) {
-            b.tracking = false;
-            setPushed(b, false);
-        }
+        captureLost();
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE && !group && !b.spaceDown && !b.tracking) {
-            b.spaceDown = true;
-            setPushed(b, true);
-        }
+        if (wParam == VK_SPACE) spaceDown();
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SPACE && b.spaceDown) {
-            b.spaceDown = false;
-            bool was = b.pushed;
-            setPushed(b, false);
-            if (was) click(b);
-        }
+        if (wParam == VK_SPACE) spaceUp();
         return 0;
     case WM_CHAR:
         return 0;
     case BM_GETCHECK:
-        return b.check;
+        return check_;
     case BM_SETCHECK:
-        setCheck(b, wParam);
+        setCheck(wParam);
         return 0;
     case BM_GETSTATE:
-        return b.check | (b.pushed ? BST_PUSHED : 0) | (b.focused ? BST_FOCUS : 0);
+        return state();
     case BM_SETSTATE:
-        setPushed(b, wParam != 0);
+        setPushed(wParam != 0);
         return 0;
-    case BM_SETSTYLE: {
-        LONG st = GetWindowLongW(hwnd, GWL_STYLE);
-        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((static_cast<DWORD>(st) & 0xFFFF0000u) | (wParam & 0xFFFFu)));
-        if (LOWORD(lParam)) redrawWithBackground(b);
+    case BM_SETSTYLE:
+        setStyle(wParam, lParam);
         return 0;
-    }
     case BM_CLICK:
-        if (!group && IsWindowEnabled(hwnd)) click(b);
+        if (!isGroup() && IsWindowEnabled(hwnd_)) click();
         return 0;
-    case BM_SETIMAGE: {
-        HANDLE old = b.image;
-        b.image = reinterpret_cast<HANDLE>(lParam);
-        b.imageType = static_cast<UINT>(wParam);
-        redraw(b);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE:
+        return setImage(wParam, lParam);
     case BM_GETIMAGE:
-        return wParam == b.imageType ? reinterpret_cast<LRESULT>(b.image) : 0;
+        return wParam == imageType_ ? reinterpret_cast<LRESULT>(image_) : 0;
     default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
 }
+
+std::unique_ptr<Button> makeButton(HWND hwnd, const CREATESTRUCTW* cs) { return std::make_unique<Button>(hwnd, cs); }
+
+constexpr WNDPROC buttonProc = stateWindowProc<Button, makeButton>;
 
 }  // namespace
 

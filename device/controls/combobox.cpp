@@ -21,10 +21,6 @@ namespace {
 constexpr int kButtonWidth = ScrollBar::kWidth;
 constexpr UINT kVkF4 = 0x73;
 
-POINT pointFrom(LPARAM lParam) {
-    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-}
-
 HWND topLevelOf(HWND hwnd) {
     HWND top = hwnd;
     while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD) {
@@ -358,6 +354,12 @@ LRESULT ComboBox::comboMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& han
 
 LRESULT ComboBox::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_DESCRIBE_CONTROL: {
+        ControlDescription& d = descriptionFrom(lParam);
+        describeList(d, model_);
+        d.addBool("dropped", dropped_);
+        return 0;
+    }
     case WM_CREATE:
         measure();
         created_ = true;

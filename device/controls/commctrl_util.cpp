@@ -4,12 +4,13 @@
 
 namespace ce::controls {
 
-void registerControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
+void registerControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor, HBRUSH background) {
     WNDCLASSW wc{};
     wc.style = style;
     wc.lpfnWndProc = proc;
     wc.cbWndExtra = kStateBytes;
     wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.hbrBackground = background;
     wc.lpszClassName = name;
     RegisterClassW(&wc);
 }
@@ -19,6 +20,59 @@ void notifyCommand(HWND control, WORD code) {
     if (!parent) return;
     const int id = GetDlgCtrlID(control);
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+POINT pointFrom(LPARAM lParam) {
+    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+}
+
+std::u16string windowText(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    std::u16string s(static_cast<size_t>(std::max(0, n)) + 1, u'\0');
+    const int got = GetWindowTextW(hwnd, s.data(), n + 1);
+    s.resize(static_cast<size_t>(std::max(0, got)));
+    return s;
+}
+
+HBRUSH brushFromParent(HWND control, HDC hdc, UINT ctlColorMsg) {
+    HWND parent = GetParent(control);
+    if (!parent) return nullptr;
+    return reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, ctlColorMsg, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)));
+}
+
+void invalidateParentBehind(HWND control) {
+    HWND parent = GetParent(control);
+    if (!parent) return;
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(parent, &r, TRUE);
+}
+
+SIZE Picture::size() const {
+    if (icon) return SIZE{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+    BITMAP bm{};
+    if (!handle || !GetObjectW(handle, sizeof bm, &bm)) return SIZE{0, 0};
+    return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+void Picture::draw(HDC hdc, int x, int y) const {
+    if (icon) {
+        DrawIcon(hdc, x, y, static_cast<HICON>(handle));
+        return;
+    }
+    const SIZE s = size();
+    HDC mem = CreateCompatibleDC(hdc);
+    HGDIOBJ old = SelectObject(mem, handle);
+    BitBlt(hdc, x, y, s.cx, s.cy, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+void drawTransparentText(HDC hdc, std::u16string_view text, RECT& r, UINT format) {
+    SetBkMode(hdc, TRANSPARENT);
+    DrawTextW(hdc, text.data(), static_cast<int>(text.size()), &r, format);
 }
 
 void fillSolid(HDC hdc, const RECT& r, COLORREF colour) {

@@ -1,7 +1,9 @@
-// Small helpers the list, combo, trackbar and calendar controls share: their per-window state,
-// notifications to the parent, and RAII wrappers for the GDI objects they draw with.
+// Small helpers the device's controls share: their per-window state, notifications to the parent,
+// what they ask of the parent when they paint, and RAII wrappers for the GDI objects they draw with.
 #pragma once
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "windows.h"
 
@@ -46,10 +48,38 @@ LRESULT CALLBACK stateWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 // Registers a system-wide control class whose window words hold its state pointer.
-void registerControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor = IDC_ARROW);
+void registerControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor = IDC_ARROW,
+                          HBRUSH background = nullptr);
 
 // WM_COMMAND to the parent: MAKEWPARAM(id, code), lParam the control.
 void notifyCommand(HWND control, WORD code);
+
+// The stylus position of a mouse message, in client coordinates (negative left of or above the client).
+POINT pointFrom(LPARAM lParam);
+
+// The window text as GetWindowTextW gives it.
+std::u16string windowText(HWND hwnd);
+
+// The brush the parent chooses for the control's background with `ctlColorMsg` (WM_CTLCOLORSTATIC,
+// WM_CTLCOLOREDIT, ...), which may also set the DC's colours; null when there is no parent or no brush.
+HBRUSH brushFromParent(HWND control, HDC hdc, UINT ctlColorMsg);
+
+// Invalidates (and erases) the part of the parent behind a control the parent shows through, so that a
+// new text or look is not drawn over the old one.
+void invalidateParentBehind(HWND control);
+
+// An icon or a bitmap that a label shows in place of text (STM_SETIMAGE, BM_SETIMAGE).
+struct Picture {
+    HANDLE handle = nullptr;
+    bool icon = false;   // else a bitmap
+
+    // Icons have the system's icon size; a bitmap its own. {0, 0} when a bitmap cannot be read.
+    SIZE size() const;
+    void draw(HDC hdc, int x, int y) const;
+};
+
+// Text in the DC's font and text colour over whatever is behind it.
+void drawTransparentText(HDC hdc, std::u16string_view text, RECT& r, UINT format);
 
 // The plain handheld look.
 constexpr COLORREF kWhite = RGB(255, 255, 255);

@@ -12,10 +12,6 @@ constexpr UINT_PTR kRepeatTimer = 1;
 constexpr int kTextInset = 2;
 constexpr LRESULT kNoActivate = 3;   // MA_NOACTIVATE
 
-POINT pointFrom(LPARAM lParam) {
-    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-}
-
 }  // namespace
 
 ListBoxWindow::ListBoxWindow(HWND hwnd, DWORD style, const ComboListParams* combo)
@@ -323,8 +319,22 @@ void ListBoxWindow::onVScroll(int code, int thumbPos) {
     }
 }
 
+void describeList(ControlDescription& d, const ListModel& model) {
+    std::vector<std::u16string_view> texts;
+    for (int i = 0; i < model.count(); ++i) texts.push_back(model.item(i)->text);
+    d.addTexts("items", texts);
+    d.addNumber("selected", model.selection() >= 0 ? model.selection() : LB_ERR);
+}
+
+void ListBoxWindow::describe(ControlDescription& d) const {
+    if (!isDropList()) describeList(d, model());   // a drop list's items are its combo box's
+}
+
 LRESULT ListBoxWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_DESCRIBE_CONTROL:
+        describe(descriptionFrom(lParam));
+        return 0;
     case WM_CREATE:
         measure();
         applyIntegralHeight();

@@ -1,6 +1,7 @@
 // The window behind a LISTBOX and behind a combo box's dropped list: items drawn one per row,
 // a selection, keys, the stylus and the in-client scroll bar.
 #pragma once
+#include "common/control_description.h"
 #include "listbox_model.h"
 #include "scrollbar.h"
 
@@ -67,6 +68,7 @@ private:
     void onChar(char16_t ch);
     void onVScroll(int code, int thumbPos);
     void endTracking();
+    void describe(ControlDescription& d) const;
     LRESULT listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
     enum class Track { None, Items, Bar };
@@ -87,6 +89,9 @@ private:
     int hot_ = -1;
     bool pressedInList_ = false;
 };
+
+// The items and the selected index (-1 for none) of a list, for the window list.
+void describeList(ControlDescription& d, const ListModel& model);
 
 // Window procedures of the two classes.
 LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

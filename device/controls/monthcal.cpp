@@ -5,12 +5,14 @@
 // The MCM_* messages of a program send nothing.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "classes.h"
 #include "commctrl.h"
 #include "commctrl_util.h"
+#include "common/control_description.h"
 #include "monthcal_date.h"
 
 namespace ce::controls {
@@ -23,10 +25,6 @@ constexpr const char16_t* kDayInitials[7] = {u"S", u"M", u"T", u"W", u"T", u"F",
 constexpr int kColourCount = 6;
 constexpr int kMargin = 4;
 
-POINT pointFrom(LPARAM lParam) {
-    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-}
-
 std::u16string number(int n) {
     std::u16string s;
     if (n == 0) return u"0";
@@ -35,6 +33,13 @@ std::u16string number(int n) {
         n /= 10;
     }
     return s;
+}
+
+// "YYYY-MM-DD", as the window list shows a date.
+std::string isoDate(const SYSTEMTIME& st) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u", st.wYear, st.wMonth, st.wDay);
+    return buf;
 }
 
 Date todayFromClock() {
@@ -390,6 +395,9 @@ LRESULT MonthCalendar::mcmMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& 
 
 LRESULT MonthCalendar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_DESCRIBE_CONTROL:
+        descriptionFrom(lParam).addString("date", isoDate(selTime_));
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

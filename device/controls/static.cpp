@@ -1,5 +1,4 @@
 // The STATIC control: text labels, icons, bitmaps and plain rectangles on the parent's background.
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,32 +8,6 @@
 
 namespace ce::controls {
 namespace {
-
-struct Static {
-    HWND hwnd = nullptr;
-    HFONT font = nullptr;
-    HICON icon = nullptr;
-    HBITMAP bitmap = nullptr;
-    bool ownsBitmap = false;   // loaded from the window text at creation: ours to delete
-
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-    DWORD type() const { return style() & SS_TYPEMASK; }
-};
-
-Static* staticOf(HWND hwnd) { return reinterpret_cast<Static*>(GetWindowLongPtrW(hwnd, 0)); }
-
-std::u16string windowText(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::u16string s(static_cast<size_t>(std::max(0, n)) + 1, u'\0');
-    int got = GetWindowTextW(hwnd, s.data(), n + 1);
-    s.resize(static_cast<size_t>(std::max(0, got)));
-    return s;
-}
-
-void notify(Static& s, WORD code) {
-    if (HWND parent = GetParent(s.hwnd))
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(s.hwnd), code), reinterpret_cast<LPARAM>(s.hwnd));
-}
 
 // The resource an SS_ICON / SS_BITMAP control names in its text: an ordinal (as a dialog template gives it,
 // 0xFFFF followed by the number), "#123", or a name.
@@ -54,17 +27,6 @@ LPCWSTR resourceName(LPCWSTR text, WORD& ordinal) {
     return text[0] ? text : nullptr;
 }
 
-void invalidateWithBackground(Static& s) {
-    // What shows through a transparent label must be drawn again before the new text.
-    if (HWND parent = GetParent(s.hwnd)) {
-        RECT r{};
-        GetWindowRect(s.hwnd, &r);
-        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-        InvalidateRect(parent, &r, TRUE);
-    }
-    InvalidateRect(s.hwnd, nullptr, TRUE);
-}
-
 UINT textFormat(DWORD style) {
     UINT f = DT_EXPANDTABS;
     switch (style & SS_TYPEMASK) {
@@ -79,176 +41,187 @@ UINT textFormat(DWORD style) {
     return f;
 }
 
-void drawPicture(Static& s, HDC dc, const RECT& r) {
-    int w = 0, h = 0;
-    if (s.type() == SS_ICON) {
-        if (!s.icon) return;
-        w = GetSystemMetrics(SM_CXICON);
-        h = GetSystemMetrics(SM_CYICON);
+class Static {
+public:
+    Static(HWND hwnd, const CREATESTRUCTW* cs);
+    ~Static();
+    Static(const Static&) = delete;
+    Static& operator=(const Static&) = delete;
+
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
+    DWORD type() const { return style() & SS_TYPEMASK; }
+    bool notifies() const { return (style() & SS_NOTIFY) != 0; }
+
+    void loadPicture(const CREATESTRUCTW& cs);
+    void invalidateWithBackground();
+    void paint();
+    void paintLabel(HDC dc, const RECT& r);
+    void drawPicture(HDC dc, const RECT& r);
+    LRESULT setImage(WPARAM type, LPARAM handle);
+    LRESULT image(WPARAM type) const;
+
+    HWND hwnd_;
+    HFONT font_ = nullptr;
+    HICON icon_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    bool ownsBitmap_ = false;   // loaded from the window text at creation: ours to delete
+};
+
+Static::Static(HWND hwnd, const CREATESTRUCTW* cs) : hwnd_(hwnd) {
+    if (cs) loadPicture(*cs);
+}
+
+Static::~Static() {
+    if (ownsBitmap_ && bitmap_) DeleteObject(bitmap_);
+}
+
+void Static::loadPicture(const CREATESTRUCTW& cs) {
+    const DWORD t = static_cast<DWORD>(cs.style) & SS_TYPEMASK;
+    if (t != SS_ICON && t != SS_BITMAP) return;
+    WORD ordinal = 0;
+    LPCWSTR name = resourceName(cs.lpszName, ordinal);
+    if (!name) return;
+    if (t == SS_ICON) {
+        icon_ = LoadIconW(cs.hInstance, name);
     } else {
-        BITMAP bm{};
-        if (!s.bitmap || !GetObjectW(s.bitmap, sizeof bm, &bm)) return;
-        w = bm.bmWidth;
-        h = bm.bmHeight;
+        bitmap_ = LoadBitmapW(cs.hInstance, name);
+        ownsBitmap_ = bitmap_ != nullptr;
     }
+}
+
+void Static::invalidateWithBackground() {
+    // What shows through a transparent label must be drawn again before the new text.
+    invalidateParentBehind(hwnd_);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Static::drawPicture(HDC dc, const RECT& r) {
+    const Picture picture = type() == SS_ICON ? Picture{icon_, true} : Picture{bitmap_, false};
+    if (!picture.handle) return;
+    const SIZE size = picture.size();
+    if (!picture.icon && size.cx == 0 && size.cy == 0) return;
     int x = r.left, y = r.top;
-    if (s.style() & SS_CENTERIMAGE) {
-        x += ((r.right - r.left) - w) / 2;
-        y += ((r.bottom - r.top) - h) / 2;
+    if (style() & SS_CENTERIMAGE) {
+        x += ((r.right - r.left) - size.cx) / 2;
+        y += ((r.bottom - r.top) - size.cy) / 2;
     }
-    if (s.type() == SS_ICON) {
-        DrawIcon(dc, x, y, s.icon);
+    picture.draw(dc, x, y);
+}
+
+// The parent chooses the background and text colour; without a brush the label is transparent.
+void Static::paintLabel(HDC dc, const RECT& r) {
+    if (HBRUSH brush = brushFromParent(hwnd_, dc, WM_CTLCOLORSTATIC)) FillRect(dc, &r, brush);
+    const DWORD t = type();
+    if (t == SS_ICON || t == SS_BITMAP) {
+        drawPicture(dc, r);
         return;
     }
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, s.bitmap);
-    BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    const std::u16string text = windowText(hwnd_);
+    if (text.empty()) return;
+    if (!IsWindowEnabled(hwnd_)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    RECT box = r;
+    drawTransparentText(dc, text, box, textFormat(style()));
 }
 
-void paint(Static& s) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(s.hwnd, &ps);
+void Static::paint() {
+    PaintScope ps(hwnd_);
+    HDC dc = ps.dc();
     if (!dc) return;
-    int saved = SaveDC(dc);
-    if (s.font) SelectObject(dc, s.font);
+    const int saved = SaveDC(dc);
+    if (font_) SelectObject(dc, font_);
     RECT r{};
-    GetClientRect(s.hwnd, &r);
-    DWORD type = s.type();
-    switch (type) {
-    case SS_BLACKRECT: FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); break;
-    case SS_GRAYRECT: FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); break;
-    case SS_WHITERECT: FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); break;
-    case SS_BLACKFRAME: FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); break;
-    case SS_GRAYFRAME: FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); break;
-    case SS_WHITEFRAME: FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); break;
-    default: {
-        // The parent chooses the background and text colour; without a brush the label is transparent.
-        HWND parent = GetParent(s.hwnd);
-        auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                                                     reinterpret_cast<LPARAM>(s.hwnd)))
-                            : nullptr;
-        if (brush) FillRect(dc, &r, brush);
-        if (type == SS_ICON || type == SS_BITMAP) {
-            drawPicture(s, dc, r);
-            break;
-        }
-        std::u16string text = windowText(s.hwnd);
-        if (text.empty()) break;
-        SetBkMode(dc, TRANSPARENT);
-        if (!IsWindowEnabled(s.hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, textFormat(s.style()));
-        break;
-    }
+    GetClientRect(hwnd_, &r);
+    auto stock = [](int brush) { return static_cast<HBRUSH>(GetStockObject(brush)); };
+    switch (type()) {
+    case SS_BLACKRECT: FillRect(dc, &r, stock(BLACK_BRUSH)); break;
+    case SS_GRAYRECT: FillRect(dc, &r, stock(GRAY_BRUSH)); break;
+    case SS_WHITERECT: FillRect(dc, &r, stock(WHITE_BRUSH)); break;
+    case SS_BLACKFRAME: FrameRect(dc, &r, stock(BLACK_BRUSH)); break;
+    case SS_GRAYFRAME: FrameRect(dc, &r, stock(GRAY_BRUSH)); break;
+    case SS_WHITEFRAME: FrameRect(dc, &r, stock(WHITE_BRUSH)); break;
+    default: paintLabel(dc, r); break;
     }
     RestoreDC(dc, saved);
-    EndPaint(s.hwnd, &ps);
 }
 
-LRESULT create(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto st = std::make_unique<Static>();
-    st->hwnd = hwnd;
-    Static& s = *st;
-    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(st.release()));
-    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    if (!cs) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    DWORD type = static_cast<DWORD>(cs->style) & SS_TYPEMASK;
-    if (type != SS_ICON && type != SS_BITMAP) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    WORD ordinal = 0;
-    LPCWSTR name = resourceName(cs->lpszName, ordinal);
-    if (name) {
-        if (type == SS_ICON) {
-            s.icon = LoadIconW(cs->hInstance, name);
-        } else {
-            s.bitmap = LoadBitmapW(cs->hInstance, name);
-            s.ownsBitmap = s.bitmap != nullptr;
-        }
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void destroy(HWND hwnd, Static* s) {
-    SetWindowLongPtrW(hwnd, 0, 0);
-    if (s->ownsBitmap && s->bitmap) DeleteObject(s->bitmap);
-    delete s;
-}
-
-LRESULT setImage(Static& s, WPARAM type, LPARAM handle) {
+LRESULT Static::setImage(WPARAM type, LPARAM handle) {
     LRESULT old = 0;
     if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
-        old = reinterpret_cast<LRESULT>(s.icon);
-        s.icon = reinterpret_cast<HICON>(handle);
+        old = reinterpret_cast<LRESULT>(icon_);
+        icon_ = reinterpret_cast<HICON>(handle);
     } else if (type == IMAGE_BITMAP) {
-        old = reinterpret_cast<LRESULT>(s.bitmap);
-        if (s.ownsBitmap && s.bitmap) {
-            DeleteObject(s.bitmap);
+        old = reinterpret_cast<LRESULT>(bitmap_);
+        if (ownsBitmap_ && bitmap_) {
+            DeleteObject(bitmap_);
             old = 0;
         }
-        s.bitmap = reinterpret_cast<HBITMAP>(handle);
-        s.ownsBitmap = false;
+        bitmap_ = reinterpret_cast<HBITMAP>(handle);
+        ownsBitmap_ = false;
     } else {
         return 0;
     }
-    InvalidateRect(s.hwnd, nullptr, TRUE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
     return old;
 }
 
-LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) return create(hwnd, msg, wParam, lParam);
-    Static* sp = staticOf(hwnd);
-    if (!sp) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    Static& s = *sp;
-    bool notifies = s.style() & SS_NOTIFY;
+LRESULT Static::image(WPARAM type) const {
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR) return reinterpret_cast<LRESULT>(icon_);
+    if (type == IMAGE_BITMAP) return reinterpret_cast<LRESULT>(bitmap_);
+    return 0;
+}
+
+LRESULT Static::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_NCDESTROY:
-        destroy(hwnd, sp);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_NCHITTEST:
         // A label is part of the background unless it asks to hear taps.
-        return notifies ? DefWindowProcW(hwnd, msg, wParam, lParam) : HTTRANSPARENT;
+        return notifies() ? DefWindowProcW(hwnd_, msg, wParam, lParam) : HTTRANSPARENT;
     case WM_PAINT:
-        paint(s);
+        paint();
         return 0;
     case WM_ERASEBKGND:
         return 1;   // WM_PAINT draws the background the parent asks for
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_SETFONT:
-        s.font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam)) invalidateWithBackground(s);
+        font_ = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) invalidateWithBackground();
         return 0;
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s.font);
+        return reinterpret_cast<LRESULT>(font_);
     case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-        invalidateWithBackground(s);
+        const LRESULT r = DefWindowProcW(hwnd_, msg, wParam, lParam);
+        invalidateWithBackground();
         return r;
     }
     case WM_ENABLE:
-        invalidateWithBackground(s);
-        if (notifies) notify(s, wParam ? STN_ENABLE : STN_DISABLE);
+        invalidateWithBackground();
+        if (notifies()) notifyCommand(hwnd_, wParam ? STN_ENABLE : STN_DISABLE);
         return 0;
     case WM_LBUTTONDOWN:
-        if (notifies) notify(s, STN_CLICKED);
+        if (notifies()) notifyCommand(hwnd_, STN_CLICKED);
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (notifies) notify(s, STN_DBLCLK);
+        if (notifies()) notifyCommand(hwnd_, STN_DBLCLK);
         return 0;
     case STM_SETICON:
-        return setImage(s, IMAGE_ICON, static_cast<LPARAM>(wParam));
+        return setImage(IMAGE_ICON, static_cast<LPARAM>(wParam));
     case STM_GETICON:
-        return reinterpret_cast<LRESULT>(s.icon);
+        return reinterpret_cast<LRESULT>(icon_);
     case STM_SETIMAGE:
-        return setImage(s, wParam, lParam);
+        return setImage(wParam, lParam);
     case STM_GETIMAGE:
-        if (wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) return reinterpret_cast<LRESULT>(s.icon);
-        if (wParam == IMAGE_BITMAP) return reinterpret_cast<LRESULT>(s.bitmap);
-        return 0;
+        return image(wParam);
     default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
 }
+
+std::unique_ptr<Static> makeStatic(HWND hwnd, const CREATESTRUCTW* cs) { return std::make_unique<Static>(hwnd, cs); }
+
+constexpr WNDPROC staticProc = stateWindowProc<Static, makeStatic>;
 
 }  // namespace
 

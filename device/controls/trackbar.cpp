@@ -13,6 +13,7 @@
 #include "classes.h"
 #include "commctrl.h"
 #include "commctrl_util.h"
+#include "common/control_description.h"
 
 namespace ce::controls {
 
@@ -21,10 +22,6 @@ namespace {
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kRepeatDelay = 400;
 constexpr UINT kRepeatInterval = 100;
-
-POINT pointFrom(LPARAM lParam) {
-    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-}
 
 class Trackbar {
 public:
@@ -100,10 +97,7 @@ void Trackbar::paint() {
     GetClientRect(hwnd_, &client);
     const bool enabled = IsWindowEnabled(hwnd_);
 
-    HBRUSH background = nullptr;
-    if (HWND parent = GetParent(hwnd_))
-        background = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
-                                                           reinterpret_cast<LPARAM>(hwnd_)));
+    HBRUSH background = brushFromParent(hwnd_, hdc, WM_CTLCOLORSTATIC);
     if (background) FillRect(hdc, &client, background);
     else fillSolid(hdc, client, kWhite);
 
@@ -276,6 +270,13 @@ LRESULT Trackbar::tbmMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
 
 LRESULT Trackbar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_DESCRIBE_CONTROL: {
+        ControlDescription& d = descriptionFrom(lParam);
+        d.addNumber("min", value_.min);
+        d.addNumber("max", value_.max);
+        d.addNumber("pos", value_.pos);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

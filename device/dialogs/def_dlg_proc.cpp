@@ -172,8 +172,6 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace ce::dialogs {
 
-void registerVoiceRecorderClass();
-
 void registerDialogClass() {
     for (const char16_t* name : {kDialogClassName, kDialogClassAlias}) {
         WNDCLASSW wc{};
@@ -184,7 +182,6 @@ void registerDialogClass() {
         wc.lpszClassName = name;
         RegisterClassW(&wc);
     }
-    registerVoiceRecorderClass();
 }
 
 }  // namespace ce::dialogs

@@ -10,7 +10,7 @@ namespace ce::dialogs {
 inline constexpr const char16_t* kDialogClassName = u"Dialog";
 inline constexpr const char16_t* kDialogClassAlias = u"#32770";
 
-// Registers the dialog classes and the voice recorder's class; the kernel calls it at process start.
+// Registers the dialog classes; the device calls it at process start (startup/).
 void registerDialogClass();
 
 // Builds a dialog from a template of `size` bytes (templates are untrusted input: nothing is read past it).

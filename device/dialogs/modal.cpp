@@ -3,7 +3,7 @@
 #include "dialogs/dialog_state.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/template.h"
-#include "system/resources.h"
+#include "resources/resources.h"
 
 namespace ce::dialogs {
 namespace {

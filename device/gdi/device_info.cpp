@@ -1,18 +1,33 @@
 // Device profile lookups for graphics.
 #include "gdi/device_info.h"
 
-#include "system/process.h"
+#include <atomic>
 
 namespace ce::gdi {
+namespace {
 
-SIZE deviceScreenSize() {
-    if (Process::active()) {
-        const Profile& p = Process::get().profile();
-        return SIZE{p.screenWidth, p.screenHeight};
-    }
-    return SIZE{240, 320};
+struct DeviceInfo {
+    std::atomic<LONG> width{240}, height{320};
+    std::atomic<int> osMajor{3};
+};
+
+DeviceInfo& info() {
+    static DeviceInfo i;
+    return i;
 }
 
-int deviceOsMajor() { return Process::active() ? Process::get().profile().osMajor : 3; }
+}  // namespace
+
+SIZE deviceScreenSize() { return SIZE{info().width.load(), info().height.load()}; }
+
+int deviceOsMajor() { return info().osMajor.load(); }
+
+void setDeviceInfo(SIZE screen, int osMajor) {
+    info().width = screen.cx;
+    info().height = screen.cy;
+    info().osMajor = osMajor;
+}
+
+void resetDeviceInfo() { setDeviceInfo(SIZE{240, 320}, 3); }
 
 }  // namespace ce::gdi

@@ -11,11 +11,14 @@
 #include <atomic>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -33,11 +36,43 @@ enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClip
 // a sound server costs the start of every device window.
 struct SdlInit {
     bool ok = false;
-    SdlInit() { ok = SDL_Init(SDL_INIT_VIDEO) == 0; }
+    SdlInit() {
+        // An X server refuses new connections while its short queue of them is full (several clients
+        // connecting at once): tried again for under a second before the program goes on without a window.
+        for (int pauseMs : {25, 50, 100, 200, 400, 0}) {
+            setHints();
+            if ((ok = SDL_Init(SDL_INIT_VIDEO) == 0) || pauseMs == 0) break;
+            SDL_Quit();   // which forgets the hints
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+    }
+    static void setHints() {
+        // A notes window open all day must not keep the host's screen saver away, as SDL does by default.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Only drivers that show something: when the display refuses it, SDL would otherwise go on with its
+        // off-screen driver and the window, an alarm's included, would reach nobody.
+        if (std::getenv("SDL_VIDEODRIVER")) return;
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool onX = x && *x, onWayland = wayland && *wayland;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, onX && onWayland ? "x11,wayland" : onWayland ? "wayland" : "x11");
+    }
     ~SdlInit() {
         if (ok) SDL_Quit();
     }
 };
+
+// SDL asks the session bus for input methods. With no bus in the environment libdbus would launch one of
+// its own for every program (`dbus-launch --autolaunch`): a slow start, and a bus nobody ends. Set before
+// any thread of the host runs.
+void keepOffAutolaunchedBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime && *runtime == '/' && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)) return;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", 1);
+}
 
 uint32_t vkFor(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint32_t>('A' + (k - SDLK_a));
@@ -90,6 +125,7 @@ public:
         // opening the display cost as much as all the rest of a start. What needs SDL set up waits for it.
         std::promise<bool> started;
         ready_ = started.get_future().share();
+        keepOffAutolaunchedBus();
         thread_ = std::thread([this, p = std::move(started)]() mutable { run(p); });
         ok_ = wakeFd_ >= 0 && commandFd_ >= 0;
     }
@@ -104,6 +140,15 @@ public:
     }
 
     bool ok() const { return ok_; }
+
+    // The program goes on without a window; whoever started it reads why in its output. (SDL's own text
+    // for a display that cannot be opened is not usable: it names freed memory.)
+    static void windowFailed(const char* what, bool sdlSaysWhy) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "device window: %s (DISPLAY=%s WAYLAND_DISPLAY=%s)%s%s\n", what, x ? x : "",
+                     wayland ? wayland : "", sdlSaysWhy ? ": " : "", sdlSaysWhy ? SDL_GetError() : "");
+    }
 
     void present(const gdi::Surface& screen, const RECT& dirty) override {
         {
@@ -143,11 +188,7 @@ public:
         push(kCursor);
     }
 
-    void play(std::shared_ptr<const AudioClip> clip, bool loop) override {
-        // Audio is set up on the program's thread, after the host thread's SDL_Init.
-        if (clip) ready_.wait();
-        speaker_.play(std::move(clip), loop);
-    }
+    void play(std::shared_ptr<const AudioClip> clip, bool loop) override { speaker_.play(std::move(clip), loop); }
 
     bool playing() override { return speaker_.playing(); }
 
@@ -262,9 +303,10 @@ private:
         return false;
     }
 
-    // Audio is set up on the program's thread, after the host thread's SDL_Init.
+    // The microphone's audio is set up on the program's thread, after the host thread's SDL_Init.
     bool audioReady() {
         ready_.wait();
+        std::lock_guard setUp(audioSetUpMutex());
         return SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
 
@@ -325,9 +367,15 @@ private:
         return false;
     }
 
+    // Where the window's frame is: a window manager places a new window's frame, not its inside, at the
+    // position asked for, so the inside's position would creep down by the title bar at every start.
     void notePosition(SDL_Window* window) {
-        int x = 0, y = 0;
+        int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowPosition(window, &x, &y);
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+            x -= left;
+            y -= top;
+        }
         if (x == windowX_ && y == windowY_) return;
         windowX_ = x;
         windowY_ = y;
@@ -362,6 +410,7 @@ private:
         }
         SdlInit init;
         if (!init.ok) {
+            windowFailed("no display answers", false);
             started.set_value(false);
             return;
         }
@@ -371,6 +420,7 @@ private:
                                               placed ? options_.y : SDL_WINDOWPOS_CENTERED, width_ * scale_,
                                               height_ * scale_, SDL_WINDOW_SHOWN);
         if (!window) {
+            windowFailed("the window cannot be made", true);
             started.set_value(false);
             return;
         }
@@ -528,7 +578,7 @@ private:
     int iconW_ = 0, iconH_ = 0;
     int windowX_ = INT32_MIN, windowY_ = INT32_MIN;   // host thread only
 
-    Speaker speaker_{true};
+    Speaker speaker_{true, [this] { ready_.wait(); }};   // SDL's audio after the host thread's SDL_Init
     SDL_AudioDeviceID capture_ = 0;
     std::mutex recordMutex_;
     std::vector<int16_t> recorded_;

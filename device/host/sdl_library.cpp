@@ -46,6 +46,9 @@ CE_SDL_FORWARD_VOID(SDL_Quit, (void), ())
 CE_SDL_FORWARD_VOID(SDL_QuitSubSystem, (Uint32 flags), (flags))
 CE_SDL_FORWARD(SDL_bool, SDL_SetHint, SDL_FALSE, (const char* name, const char* value), (name, value))
 CE_SDL_FORWARD_VOID(SDL_free, (void* mem), (mem))
+CE_SDL_FORWARD(SDL_Thread*, SDL_CreateThread, nullptr, (SDL_ThreadFunction fn, const char* name, void* data),
+               (fn, name, data))
+CE_SDL_FORWARD_VOID(SDL_WaitThread, (SDL_Thread * thread, int* status), (thread, status))
 
 // Events
 CE_SDL_FORWARD(int, SDL_WaitEvent, 0, (SDL_Event * event), (event))
@@ -72,6 +75,8 @@ CE_SDL_FORWARD(int, SDL_ConvertPixels, -1,
 CE_SDL_FORWARD_VOID(SDL_SetWindowTitle, (SDL_Window * window, const char* title), (window, title))
 CE_SDL_FORWARD_VOID(SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon), (window, icon))
 CE_SDL_FORWARD_VOID(SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))
+CE_SDL_FORWARD(int, SDL_GetWindowBordersSize, -1, (SDL_Window * window, int* top, int* left, int* bottom, int* right),
+               (window, top, left, bottom, right))
 CE_SDL_FORWARD(int, SDL_GetNumVideoDisplays, 0, (void), ())
 CE_SDL_FORWARD(int, SDL_GetDisplayBounds, -1, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))
 CE_SDL_FORWARD(int, SDL_GetDisplayUsableBounds, -1, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))

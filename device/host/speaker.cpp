@@ -20,10 +20,24 @@ bool silentSink() {
     return v && std::strcmp(v, "none") == 0;
 }
 
+std::mutex& audioSetUpMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void Speaker::play(std::shared_ptr<const AudioClip> clip, bool loop) {
+    std::lock_guard lock(mutex_);
     if (audible_ && !tried_ && clip) {
         tried_ = true;
-        open(clip->rate, clip->channels);
+        openRate_ = clip->rate;
+        openChannels_ = clip->channels;
+        opener_ = SDL_CreateThread(
+            [](void* self) {
+                auto* speaker = static_cast<Speaker*>(self);
+                speaker->open(speaker->openRate_, speaker->openChannels_);
+                return 0;
+            },
+            "speaker", this);
     }
     if (device_ && clip && (clip->rate != rate_ || clip->channels != channels_)) clip = convert(*clip);
     if (device_) SDL_LockAudioDevice(device_);
@@ -38,12 +52,17 @@ void Speaker::play(std::shared_ptr<const AudioClip> clip, bool loop) {
 }
 
 bool Speaker::playing() {
+    std::lock_guard lock(mutex_);
     if (device_) {
         SDL_LockAudioDevice(device_);
         const bool p = clip_ && (loop_ || position_ < clip_->samples.size());
         SDL_UnlockAudioDevice(device_);
         return p;
     }
+    return playsByClock();
+}
+
+bool Speaker::playsByClock() const {
     if (!clip_) return false;
     if (loop_) return true;
     const size_t frames = clip_->samples.size() / static_cast<size_t>(clip_->channels > 0 ? clip_->channels : 1);
@@ -52,28 +71,49 @@ bool Speaker::playing() {
 }
 
 void Speaker::close() {
+    if (opener_) SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
+    std::lock_guard lock(mutex_);
     if (!device_) return;
+    std::lock_guard setUp(audioSetUpMutex());
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL used for the sound alone (a headless host) lets go of all it holds, the bus connection its
+    // audio thread made for its priority included.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     device_ = 0;
 }
 
+// On the opening thread. The sound asked for meanwhile starts from its beginning; one that has ended by
+// the clock is not played.
 void Speaker::open(int rate, int channels) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{}, have{};
-    want.freq = rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(channels);
-    want.samples = 1024;
-    want.userdata = this;
-    want.callback = [](void* self, Uint8* stream, int len) { static_cast<Speaker*>(self)->mix(stream, len); };
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+    if (beforeOpen_) beforeOpen_();
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
+    {
+        std::lock_guard setUp(audioSetUpMutex());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec want{};
+        want.freq = rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(channels);
+        want.samples = 1024;
+        want.userdata = this;
+        want.callback = [](void* self, Uint8* stream, int len) { static_cast<Speaker*>(self)->mix(stream, len); };
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
     }
+    std::lock_guard lock(mutex_);
     rate_ = have.freq;
     channels_ = have.channels;
+    if (!playsByClock()) clip_.reset();
+    if (clip_ && (clip_->rate != rate_ || clip_->channels != channels_)) clip_ = convert(*clip_);
+    position_ = 0;
+    device_ = device;   // paused since it was opened: mix() has not run yet
+    SDL_PauseAudioDevice(device_, clip_ ? 0 : 1);
 }
 
 // Brings a clip to the rate and channels the output was opened with.

@@ -1,6 +1,6 @@
 // The caret: one per process, drawn over the composed screen so painting never disturbs it.
 #include "clock_now.h"
-#include "region.h"
+#include "gdi/geometry.h"
 #include "state.h"
 
 namespace ce::kernel {
@@ -48,7 +48,7 @@ void caretOverlay(gdi::Surface& screen, const RECT& dirty) {
         std::vector<RECT> pieces{part};
         for (Window* t : state().topLevels) {
             if (t == top) break;
-            if (t->style & WS_VISIBLE) pieces = region::subtract(pieces, t->rect);
+            if (t->style & WS_VISIBLE) pieces = ce::gdi::subtractList(pieces, t->rect);
         }
         for (const RECT& p : pieces)
             for (int y = p.top; y < p.bottom; ++y)

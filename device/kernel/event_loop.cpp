@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/line_server.h"
-#include "program_requests.h"
 #include "state.h"
 #include "system/process.h"
 
@@ -39,7 +38,8 @@ bool readsWindows(const std::string& line) {
 }
 
 void answer(ipc::LineServer::ClientId id, const std::string& line) {
-    std::string reply = handleProgramRequest(line);
+    const auto& request = state().shell.request;
+    std::string reply = request ? request(line) : "error: this device answers no requests";
     // The request may have run a nested loop that stopped the socket.
     if (runtime().server) runtime().server->reply(id, reply);
 }

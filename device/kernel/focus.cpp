@@ -79,7 +79,7 @@ void windowGoingAway(Window* w) {
     if (s.lastClickWindow == h) s.lastClickWindow = nullptr;
     killTimersOf(h);
     caretWindowGone(h);
-    notifyIconsOfWindowGone(h);
+    if (s.shell.windowGone) s.shell.windowGone(h);
     if (s.active == h) {
         s.active = nullptr;
         // The owner (or the next visible window) becomes active.

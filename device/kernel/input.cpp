@@ -203,7 +203,7 @@ void queueInput(const host::InputEvent& e) {
         return;
     }
     if (e.kind == Kind::StylusDown || e.kind == Kind::StylusUp || e.kind == Kind::StylusMove) {
-        if (taskBarInput(e)) return;
+        if (s.shell.input && s.shell.input(e)) return;
     }
     s.caret.lastActivityMs = 0;
     s.input.push_back(e);

@@ -6,7 +6,7 @@
 
 namespace ce::kernel {
 
-// Registers the built-in window classes and opens the program's socket (when `withSocket`).
+// Opens the program's socket (when `withSocket`); the built-in classes come from the parts above.
 bool startUp(bool withSocket, std::string& error);
 // Destroys every window and forgets all window-manager state.
 void shutDown();

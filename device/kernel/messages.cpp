@@ -108,6 +108,7 @@ bool fetch(MSG& out, HWND filter, UINT minMsg, UINT maxMsg, bool remove, bool wa
         pollEvents(0);
         if (findMessage(out, filter, minMsg, maxMsg, remove)) {
             s.lastMessage = out;
+            ++s.messagesTaken;
             s.emptyPolls = 0;
             return true;
         }

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "gdi/window_dc.h"
-#include "region.h"
+#include "gdi/geometry.h"
 #include "state.h"
 
 namespace ce::kernel {
@@ -71,17 +71,17 @@ std::vector<RECT> visibleClientRegion(const Window* w, bool clientOnly) {
         const Window* p = a->parent;
         RECT pc = clientRectInWindow(p);
         RECT pw = windowRectInTop(p);
-        region = region::intersect(region, RECT{pw.left + pc.left, pw.top + pc.top, pw.left + pc.right, pw.top + pc.bottom});
+        region = ce::gdi::intersectList(region, RECT{pw.left + pc.left, pw.top + pc.top, pw.left + pc.right, pw.top + pc.bottom});
         for (const Window* sib : p->children) {
             if (sib == a) break;
             // A transparent window (a group box) lets the windows below it show through.
             if ((sib->style & WS_VISIBLE) && !(sib->exStyle & WS_EX_TRANSPARENT))
-                region = region::subtract(region, windowRectInTop(sib));
+                region = ce::gdi::subtractList(region, windowRectInTop(sib));
         }
     }
     for (const Window* child : w->children)
         if ((child->style & WS_VISIBLE) && !(child->exStyle & WS_EX_TRANSPARENT))
-            region = region::subtract(region, windowRectInTop(child));
+            region = ce::gdi::subtractList(region, windowRectInTop(child));
     return region;
 }
 
@@ -140,7 +140,7 @@ void drawNonClient(Window* w) {
     RECT c = clientRectInWindow(w);
     if (c.left == 0 && c.top == 0 && c.right == wr.right - wr.left && c.bottom == wr.bottom - wr.top) return;
     std::vector<RECT> clip = visibleClientRegion(w, false);
-    clip = region::subtract(clip, RECT{wr.left + c.left, wr.top + c.top, wr.left + c.right, wr.top + c.bottom});
+    clip = ce::gdi::subtractList(clip, RECT{wr.left + c.left, wr.top + c.top, wr.left + c.right, wr.top + c.bottom});
     if (clip.empty()) return;
     HDC dc = ce::gdi::openWindowDC(w->handle, targetFor(w, clip, POINT{wr.left, wr.top}));
     RECT full{0, 0, wr.right - wr.left, wr.bottom - wr.top};
@@ -280,7 +280,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     std::vector<RECT> clip = visibleClientRegion(w, true);
     RECT updateInTop = update;
     OffsetRect(&updateInTop, origin.x, origin.y);
-    clip = region::intersect(clip, updateInTop);
+    clip = ce::gdi::intersectList(clip, updateInTop);
     HDC dc = ce::gdi::openWindowDC(hwnd, targetFor(w, clip, origin));
     ps->hdc = dc;
     ps->rcPaint = update;

@@ -12,7 +12,6 @@
 
 #include "common/socket_line.h"
 #include "common/utf.h"
-#include "program_requests.h"
 #include "remote_messages.h"
 #include "state.h"
 #include "system/instance_lock.h"

@@ -89,36 +89,6 @@ Carry carryOf(UINT msg) {
 
 UINT itemLengthMessage(UINT msg) { return msg == LB_GETTEXT ? LB_GETTEXTLEN : CB_GETLBTEXTLEN; }
 
-std::string hexOf(const void* data, size_t size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    if (size == 0) return "-";
-    std::string out;
-    out.reserve(2 * size);
-    for (const auto* p = static_cast<const unsigned char*>(data); size--; ++p) {
-        out += kDigits[*p >> 4];
-        out += kDigits[*p & 15];
-    }
-    return out;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool unhex(std::string_view hex, std::vector<unsigned char>& out, size_t maxBytes) {
-    out.clear();
-    if (hex == "-") return true;
-    if (hex.size() % 2 || hex.size() / 2 > maxBytes) return false;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(static_cast<unsigned char>(hi << 4 | lo));
-    }
-    return true;
-}
-
 std::string hexOfText(const char16_t* text, size_t count) {
     std::vector<unsigned char> bytes(2 * count);
     for (size_t i = 0; i < count; ++i) {
@@ -224,6 +194,45 @@ bool monthCalPointer(const Window* w, UINT msg) {
 }
 
 }  // namespace
+
+std::string hexOf(const void* data, size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    if (size == 0) return "-";
+    std::string out;
+    out.reserve(2 * size);
+    for (const auto* p = static_cast<const unsigned char*>(data); size--; ++p) {
+        out += kDigits[*p >> 4];
+        out += kDigits[*p & 15];
+    }
+    return out;
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool unhex(std::string_view hex, std::vector<unsigned char>& out, size_t maxBytes) {
+    out.clear();
+    if (hex == "-") return true;
+    if (hex.size() % 2 || hex.size() / 2 > maxBytes) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<unsigned char>(hi << 4 | lo));
+    }
+    return true;
+}
+
+std::string encodeFindArgument(std::u16string_view s) {
+    const std::string utf8 = toUtf8(s);
+    return hexOf(utf8.data(), utf8.size());
+}
 
 bool encodeMessageRequest(bool post, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::string& words) {
     words = std::to_string(reinterpret_cast<uintptr_t>(hwnd)) + " " + std::to_string(msg) + " " +

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "windows.h"
 
@@ -17,5 +18,11 @@ LRESULT decodeSendReply(const std::string& reply, UINT msg, WPARAM wParam, LPARA
 // Receiving side: handles the words after "send "/"post " and returns the reply line. Never takes a
 // number from the request for a pointer.
 std::string serveMessageRequest(bool post, std::string_view words);
+
+// Bytes as lowercase hex, "-" for none, as requests carry them; unhex refuses more than maxBytes.
+std::string hexOf(const void* data, size_t size);
+bool unhex(std::string_view hex, std::vector<unsigned char>& out, size_t maxBytes);
+// Window class and title names travel hex-encoded ("-" for none).
+std::string encodeFindArgument(std::u16string_view s);
 
 }  // namespace ce::kernel

@@ -33,7 +33,7 @@ void blitBacking(gdi::Surface& screen, const Window* w, const RECT& dirty) {
 
 void compose(const RECT& dirty, bool forceCaret) {
     gdi::Surface& screen = screenSurface();
-    drawDesktop(screen, dirty);
+    if (const auto& drawDesktop = state().shell.drawDesktop) drawDesktop(screen, dirty);
     auto& tops = state().topLevels;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         Window* w = *it;

@@ -1,18 +1,12 @@
-#include "controls/classes.h"
-#include "dialogs/dialogs.h"
+#include <utility>
+
 #include "event_loop.h"
 #include "kernel.h"
 #include "state.h"
 
 namespace ce::kernel {
 
-void registerBuiltinClasses() {
-    ce::controls::registerStandardClasses();
-    ce::dialogs::registerDialogClass();
-}
-
 bool startUp(bool withSocket, std::string& error) {
-    registerBuiltinClasses();
     if (withSocket && !startProgramSocket()) {
         error = "cannot open the program socket in the device's run folder";
         return false;
@@ -26,21 +20,10 @@ void shutDown() {
     for (Window* w : s.topLevels) tops.push_back(w->handle);
     for (HWND h : tops) DestroyWindow(h);
     stopProgramSocket();
-    s.notifier.reset();
-    s.notifyWindow = nullptr;
-    s.graveyard.clear();
-    s.windows.clear();
-    s.topLevels.clear();
-    s.classes.clear();
-    s.posted.clear();
-    s.input.clear();
-    s.timers.clear();
-    s.notifyIcons.clear();
-    s.caret = Caret{};
-    s.focus = s.active = s.capture = nullptr;
-    s.quitPosted = false;
-    s.screen.reset();
-    s.screenDirty = false;
+    s.notifier.reset();   // the alarm's notification goes while the windows its actions reach are there
+    // Every field back to a fresh process's, a field added later included; the old windows and classes are
+    // freed once the fresh state is in place.
+    const KernelState ended = std::exchange(s, KernelState{});
 }
 
 size_t windowCount() { return state().windows.size(); }

@@ -1,8 +1,10 @@
 // All mutable window-manager state of this process, in one place.
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +39,15 @@ struct NotifyIcon {
     std::u16string tip;
 };
 
+// What the device shell, above the window manager, does within it; installed at every start.
+struct ShellHooks {
+    std::function<void(gdi::Surface& screen, const RECT& dirty)> drawDesktop;   // under the windows
+    std::function<bool(const host::InputEvent& e)> input;   // true when the stylus event was the shell's
+    std::function<void(HWND hwnd)> windowGone;              // the window's notification icons go with it
+    std::function<std::string()> iconsJson;                 // a line per icon for the window list
+    std::function<std::string(const std::string& line)> request;   // the answer to a line on the program socket
+};
+
 struct KernelState {
     // Windows and classes
     std::unordered_map<uint32_t, std::unique_ptr<Window>> windows;
@@ -54,6 +65,7 @@ struct KernelState {
     int dispatchDepth = 0;
     int building = 0;        // windows under construction (BuildScope)
     MSG lastMessage{};
+    uint64_t messagesTaken = 0;      // counts the messages handed out, so two with equal values are told apart
     int emptyPolls = 0;              // PeekMessageW calls in a row that found nothing, each soon after the last
     int64_t lastEmptyPollNs = 0;     // steady clock, when the last of them returned
 
@@ -74,8 +86,10 @@ struct KernelState {
     uint8_t nextKeySerial = 1;
 
     std::vector<Timer> timers;
+    UINT_PTR lastThreadTimerId = 0x7000;   // timers without a window are numbered from here
     Caret caret;
     std::vector<NotifyIcon> notifyIcons;
+    ShellHooks shell;
 
     // The desktop notification of an alarm and the window its actions go to
     std::unique_ptr<desktop::Notifier> notifier;

@@ -56,8 +56,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (hwnd && !lookup(hwnd)) return 0;
     if (!hwnd) {
         // A timer without a window gets an identifier of its own.
-        static UINT_PTR nextId = 0x7000;
-        id = ++nextId;
+        id = ++s.lastThreadTimerId;
     }
     uint32_t now = ce::Process::get().tickCount();
     UINT interval = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);

@@ -69,7 +69,6 @@ Window* topLevelOf(Window* w);
 bool isRemote(HWND hwnd);                    // a window of another process of the device
 uint32_t ownerPid(HWND hwnd);
 std::vector<Window*>& topLevels();           // z-order, front first
-void registerBuiltinClasses();
 
 // Geometry
 RECT clientRectInWindow(const Window* w);    // client area relative to the window's own top-left
@@ -120,11 +119,5 @@ bool takeInputMessage(HWND filter, UINT minMsg, UINT maxMsg, bool remove, MSG& o
 bool inputPending();
 void noteTranslatedChar(const MSG& keyDown, MSG& charMsg, bool& has);
 SHORT keyState(int vk);
-
-// Shell: desktop, task bar, notification area
-void drawDesktop(gdi::Surface& screen, const RECT& dirty);
-bool taskBarInput(const host::InputEvent& e);
-void notifyIconsOfWindowGone(HWND hwnd);
-std::string notifyIconsJson();
 
 }  // namespace ce::kernel

@@ -96,7 +96,8 @@ struct Notifier::Bus {
             bus = nullptr;
             return false;
         }
-        return api.matchSignal(bus, &signals, nullptr, kPath, kService, nullptr, &Bus::onSignal, this) >= 0;
+        // Only the notification server's own signals: another client of the bus could otherwise acknowledge alarms.
+        return api.matchSignal(bus, &signals, kService, kPath, kService, nullptr, &Bus::onSignal, this) >= 0;
     }
 
     void close(uint32_t which) {

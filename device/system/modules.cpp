@@ -5,29 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "commctrl.h"
 #include "common/utf.h"
 #include "system/device_paths.h"
-#include "voicectl.h"
 #include "winbase.h"
 
 namespace {
 
-struct Export {
-    const char16_t* name;
-    FARPROC address;
-};
-
-template <typename F>
-FARPROC proc(F* f) {
-    // Through the generic function pointer type, which converts to any other without complaint.
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
-}
+using ce::modules::Export;
 
 struct Library {
     const char16_t* name;   // without ".dll"
@@ -38,37 +28,11 @@ struct Library {
 
 struct Libraries {
     std::mutex mutex;
-    std::vector<Library> all;
+    std::deque<Library> all;   // a library's address is its handle: adding one moves none
 };
 
 Libraries& libraries() {
     static Libraries libs;
-    static std::once_flag filled;
-    std::call_once(filled, [] {
-        libs.all = {
-            {u"coredll",
-             {{u"GetTickCount", proc(&GetTickCount)},
-              {u"GetLocalTime", proc(&GetLocalTime)},
-              {u"SystemTimeToFileTime", proc(&SystemTimeToFileTime)},
-              {u"FileTimeToSystemTime", proc(&FileTimeToSystemTime)},
-              {u"Sleep", proc(&Sleep)},
-              {u"GetLastError", proc(&GetLastError)},
-              {u"SetLastError", proc(&SetLastError)},
-              {u"CreateFileW", proc(&CreateFileW)},
-              {u"CloseHandle", proc(&CloseHandle)},
-              {u"LoadLibraryW", proc(&LoadLibraryW)},
-              {u"FreeLibrary", proc(&FreeLibrary)},
-              {u"GetProcAddressW", proc(&GetProcAddressW)},
-              {u"lstrlenW", proc(&lstrlenW)},
-              {u"wsprintfW", proc(&wsprintfW)}},
-             true},
-            {u"commctrl",
-             {{u"InitCommonControls", proc(&InitCommonControls)},
-              {u"InitCommonControlsEx", proc(&InitCommonControlsEx)}},
-             false},
-            {u"voicectl", {{u"VoiceRecorder_Create", proc(&VoiceRecorder_Create)}}, false},
-        };
-    });
     return libs;
 }
 
@@ -103,6 +67,14 @@ namespace ce::modules {
 
 HINSTANCE programInstance() {
     return reinterpret_cast<HINSTANCE>(&programModule);
+}
+
+void addLibrary(const char16_t* name, std::initializer_list<Export> exports, bool resident) {
+    Libraries& libs = libraries();
+    std::lock_guard lock(libs.mutex);
+    for (const Library& lib : libs.all)
+        if (std::u16string_view(lib.name) == name) return;
+    libs.all.push_back(Library{name, std::vector<Export>(exports), resident});
 }
 
 }  // namespace ce::modules

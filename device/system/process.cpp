@@ -5,6 +5,7 @@
 
 #include "clock.h"
 #include "desktop_session.h"
+#include "gdi/device_info.h"
 
 namespace ce {
 namespace {
@@ -81,10 +82,14 @@ bool Process::init(const std::filesystem::path& rootDir, const std::string& host
         return false;
     }
     current() = std::make_unique<Process>(std::move(root), profile, std::move(host));
+    gdi::setDeviceInfo(SIZE{profile.screenWidth, profile.screenHeight}, profile.osMajor);
     return true;
 }
 
-void Process::shutdown() { current().reset(); }
+void Process::shutdown() {
+    current().reset();
+    gdi::resetDeviceInfo();
+}
 
 void Process::reloadClock() {
     clock_ = root_.readClock();

@@ -32,6 +32,7 @@ public:
 
     // Hooks other parts install, called on the UI thread.
     std::function<void()> onClockChanged;   // the kernel re-evaluates timers
+    std::function<void()> onExit;           // ExitProcess: the window manager ends before the process
 
     Process(DeviceRoot root, Profile profile, std::unique_ptr<host::Host> host);
     ~Process();

@@ -11,7 +11,6 @@
 #include "common/handles.h"
 #include "common/utf.h"
 #include "help_viewer.h"
-#include "kernel/kernel.h"
 #include "system/device_paths.h"
 #include "system/process.h"
 #include "winbase.h"
@@ -211,7 +210,7 @@ void ExitProcess(UINT exitCode) {
     std::fflush(nullptr);
     // As the entry ends a program after WinMain: windows go, the program's socket is removed.
     if (Process::active()) {
-        kernel::shutDown();
+        if (auto end = Process::get().onExit) end();
         Process::shutdown();
     }
     std::exit(static_cast<int>(exitCode));

@@ -23,14 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "sound/sound.h"
 #include "store/file_format.h"
+#include "support/data_file.h"
+#include "support/installed_device.h"
 #include "support/program_socket.h"
-#include "support/run_command.h"
 #include "support/window_list.h"
 #include "system/clock.h"
 #include "system/device_root.h"
-#include "system/sound.h"
-#include "system/timed_start.h"
+#include "timed/timed_start.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +42,11 @@ using ce::testing::lineWith;
 using ce::testing::ProgramSocket;
 using ce::testing::Rect;
 using ce::testing::rectOf;
-using ce::testing::runCommand;
 
 constexpr unsigned kVkUp = 0x26, kVkDown = 0x28, kVkEnter = 0x0D;
 constexpr int64_t kMinuteMs = 60'000;
 const int kIntervalMinutes[26] = {1,   2,   3,   4,   5,   10,  15,   20,   30,   45,   60,   90,   120,
                                   180, 240, 300, 480, 600, 720, 1440, 2880, 4320, 5760, 7200, 8640, 10080};
-const char* const kExe = "\\Program Files\\Zorpa\\zorpa.exe";
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -70,51 +69,30 @@ struct Page {
 
 std::string moment(int64_t ms) { return ce::timed::formatMoment(ms, true); }
 
-class AlarmSoak : public ::testing::Test {
+class AlarmSoak : public ce::testing::InstalledDevice {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ce-alarm-soak-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ASSERT_EQ(ce("init").code, 0);
-        auto setup = runCommand(std::string(BIN_DIR) + "/zorpa-setup --root " + root.string() + " --no-desktop-entry");
-        ASSERT_EQ(setup.code, 0) << setup.out;
+        keepRootOnFailure = true;
+        makeInstalledDevice();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(ce("clock set \"2026-03-02 08:00:00\"").code, 0);
     }
     void TearDown() override {
-        ce("stop");
-        std::error_code ec;
-        if (!HasFailure()) {
-            fs::remove_all(root, ec);
-            return;
+        if (HasFailure()) {
+            std::printf("the last steps:\n");
+            for (size_t i = log.size() > 25 ? log.size() - 25 : 0; i < log.size(); ++i) std::printf("  %s\n", log[i].c_str());
         }
-        std::printf("the last steps:\n");
-        for (size_t i = log.size() > 25 ? log.size() - 25 : 0; i < log.size(); ++i) std::printf("  %s\n", log[i].c_str());
-        std::printf("device kept for a look: %s\n", root.c_str());
-    }
-    ce::testing::CommandResult ce(const std::string& args) {
-        return runCommand(std::string(BIN_DIR) + "/cedevice --root " + root.string() + " " + args);
+        InstalledDevice::TearDown();
     }
     ce::DeviceRoot device() const { return ce::DeviceRoot(root); }
     int64_t nowMs() const { return ce::clock::deviceLocalMs(device().readClock()); }
-    fs::path dataPath() const { return root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat"; }
+    fs::path dataPath() const { return devicePath("Program Files/Zorpa/zorpa.dat"); }
 
     // --- The data file, read as the program left it ---
 
     // The record of the page titled `title`, found through the header's order; nullopt when none has it.
     std::optional<PageRecord> record(const std::string& title) const {
-        std::ifstream in(dataPath(), std::ios::binary);
-        FileHeader h{};
-        if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return std::nullopt;
-        for (int p = 0; p <= h.lastPosition; ++p) {
-            PageRecord r{};
-            in.seekg(slotOffset(h.pageOrder[p]));
-            if (!in.read(reinterpret_cast<char*>(&r), sizeof r)) continue;
-            if (r.flags & PAGE_FREE) continue;
-            std::string t;
-            for (int i = 0; i < 31 && r.title[i]; ++i) t += static_cast<char>(r.title[i]);
-            if (t == title) return r;
-        }
-        return std::nullopt;
+        return ce::testing::DataFile::read(dataPath()).titled(std::u16string(title.begin(), title.end()));
     }
     static int64_t momentOf(const PageRecord& r) {
         const uint64_t ticks = (static_cast<uint64_t>(r.alarmTime.dwHighDateTime) << 32) | r.alarmTime.dwLowDateTime;
@@ -199,7 +177,7 @@ protected:
 
     // Started by the user: the program waits in the notification area; its icon shows it.
     void startByUser() {
-        auto r = ce(std::string("run --headless '") + kExe + "'");
+        auto r = runProgram();
         ASSERT_EQ(r.code, 0) << r.out;
         ASSERT_TRUE(attach());
         ASSERT_TRUE(tapLine(lineWith(windows(), {"\"kind\":\"notifyicon\""})));
@@ -336,7 +314,7 @@ protected:
     }
     int64_t scheduledMs() const {
         for (const auto& e : ce::timed::readTable(device()))
-            if (ce::timed::samePath(e.path, kExe)) return e.localMs;
+            if (ce::timed::samePath(e.path, kProgram)) return e.localMs;
         return 0;
     }
     std::string sound() const { return ce::sound::describe(device()); }
@@ -457,7 +435,6 @@ protected:
         if (std::getenv("ALARM_SOAK_TRACE")) std::printf("%s\n", log.back().c_str());
     }
 
-    fs::path root;
     std::vector<std::string> log;
     std::vector<Page> pages;
     std::unique_ptr<ProgramSocket> program;

@@ -201,6 +201,7 @@ TEST_F(Acknowledge, TypedChangesAreWrittenBeforeAnAlarmOrACloseFromOutsideReplac
         std::filesystem::remove(hostPath("Program Files/Zorpa/zorpa.dat"));
         resetProgramState();
         ASSERT_TRUE(readInstallation());
+        chooseDeviceModel();
         startWindow();
         makePages(3);
         SetFocus(titleEdit);

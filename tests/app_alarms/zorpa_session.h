@@ -9,18 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "dialogs/alarm_dialogs.h"
 #include "mainwin/mainwin.h"
+#include "mainwin/page_view.h"
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "sound/sound.h"
 #include "store/store.h"
 #include "support/device_fixture.h"
 #include "system/clock.h"
-#include "system/sound.h"
-#include "system/timed_service.h"
-#include "system/timed_start.h"
+#include "timed/timed_service.h"
+#include "timed/timed_start.h"
 
 namespace zorpa_test {
 
@@ -147,20 +149,14 @@ protected:
         setenv("CEDEVICE_VOICE_INPUT", input.c_str(), 1);
     }
 
+    // Everything the program keeps in memory as a fresh run has it, each subsystem putting back its own.
     static void resetProgramState() {
-        acknowledgeMode = 0;
-        soundPlaying = 0;
-        alarmTimerRunning = 0;
-        editExistingAlarm = 0;
-        rememberedInMinutes = 5;
-        monthCalendarWindow = nullptr;
-        voiceRecorderWindow = nullptr;
-        startedByAlarm = false;
-        dataFile = INVALID_HANDLE_VALUE;
-        memset(&header, 0, sizeof(header));
-        memset(&currentPage, 0, sizeof(currentPage));
-        pageDirty = 0;
-        forgetUnsavedPage();
+        resetShellState();
+        resetStoreState();
+        resetCanvasState();
+        resetMainWindowState();
+        resetReminderState();
+        resetAlarmDialogState();
     }
 
     // The program's window as a start by the user builds it (without hiding it).
@@ -194,6 +190,7 @@ protected:
         endWindow();
         resetProgramState();
         ASSERT_TRUE(readInstallation());
+        chooseDeviceModel();
         startWindow();
     }
 

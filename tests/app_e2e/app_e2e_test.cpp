@@ -25,7 +25,7 @@ protected:
 
 TEST_P(Models, StartsHiddenAndTheIconShowsAPageThatCanBeDrawnOn) {
     const Model& m = GetParam();
-    makeDevice(m.screen);
+    makeInstalledDevice(std::string("--screen ") + m.screen);
     ce("clock set \"2026-03-05 09:00:00\"");
     ASSERT_GT(start(), 0);
     Window main = find("ZORPA!");
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, Models,
                          [](const auto& info) { return std::string(info.param.screen).substr(0, 3); });
 
 TEST_F(Device, DraggingPastTheTopLeftOfTheCanvasDrawsToItsEdge) {
-    makeDevice("480x240");
+    makeInstalledDevice("--screen 480x240");
     start();
     tapIcon();
     // The canvas is at client (20, 30); its own client area starts inside its one-pixel border.
@@ -93,7 +93,7 @@ TEST_F(Device, DraggingPastTheTopLeftOfTheCanvasDrawsToItsEdge) {
 }
 
 TEST_F(Device, AnUnknownScreenWidthSaysModelErrorAndStillStarts) {
-    makeDevice("320x240");
+    makeInstalledDevice("--screen 320x240");
     Result r = ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe'");
     ASSERT_EQ(r.code, 0) << r.out;
     ce("wait-idle");
@@ -107,7 +107,7 @@ TEST_F(Device, AnUnknownScreenWidthSaysModelErrorAndStillStarts) {
 }
 
 TEST_F(Device, ASecondStartHandsOverAndOnlyTheExactWordCountsAsAScheduledStart) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     ASSERT_GT(start(), 0);
     struct Case {
         const char* args;
@@ -131,7 +131,7 @@ TEST_F(Device, ASecondStartHandsOverAndOnlyTheExactWordCountsAsAScheduledStart) 
 }
 
 TEST_F(Device, TheFileAfterExitHasNoFreeSlotsAndKeepsTheHeader) {
-    makeDevice("480x240");
+    makeInstalledDevice("--screen 480x240");
     start();
     tapIcon();
     tapClient(5, 46);    // new
@@ -159,7 +159,7 @@ TEST_F(Device, TheFileAfterExitHasNoFreeSlotsAndKeepsTheHeader) {
 
 // The device keeps a file without its owner's write bit read-only for every program, root's included.
 TEST_F(Device, AFailedSaveIsReportedAndThePageStaysChanged) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     start();
     tapIcon();
     tapClient(5, 46);   // a second page, the current one at exit
@@ -193,7 +193,7 @@ TEST_F(Device, AFailedSaveIsReportedAndThePageStaysChanged) {
 }
 
 TEST_F(Device, DamagedRegistryOrFileIsReportedNotFatal) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     ce("reg set 'HKEY_LOCAL_MACHINE\\Software\\Apps\\Velmont Zorpa!' InstallDir ''");
     Result r = ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe'");
     ce("wait-idle");

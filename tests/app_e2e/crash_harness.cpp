@@ -17,10 +17,12 @@
 #include "crash_pages.h"
 #include "kernel/kernel.h"
 #include "mainwin/mainwin.h"
+#include "mainwin/page_view.h"
 #include "reminders/alarm_time.h"
 #include "reminders/reminders.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "startup/startup.h"
 #include "store/store.h"
 #include "system/process.h"
 
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
     int nextId = std::atoi(argv[3]);
     journal = ::open(argv[4], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     std::string error;
-    if (journal < 0 || !ce::Process::init(argv[1], "headless", error) || !ce::kernel::startUp(false, error)) {
+    if (journal < 0 || !ce::Process::init(argv[1], "headless", error) || !ce::startup::startUp(false, error)) {
         std::fprintf(stderr, "harness: %s\n", error.c_str());
         return 2;
     }

@@ -327,7 +327,7 @@ int envInt(const char* name, int fallback) {
 class CrashInjection : public Device {};
 
 TEST_F(CrashInjection, KilledAtRandomMomentsEveryPageIsWholeAndInItsPlace) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     const int kills = envInt("ZORPA_CRASH_KILLS", 100);
     const int maxDelayMs = envInt("ZORPA_CRASH_MAX_DELAY_MS", 250);
     const char* seedText = std::getenv("ZORPA_CRASH_SEED");

@@ -34,7 +34,7 @@ void expectSoundCompactedFile(const std::vector<unsigned char>& bytes, const std
 }
 
 TEST_F(Device, KilledDuringSavesAndCompactionTheFileAlwaysOpens) {
-    makeDevice("480x240");
+    makeInstalledDevice("--screen 480x240");
     std::mt19937 random(20260313);
     std::set<std::u16string> titles{u""};
     for (int round = 0; round < 10; ++round) {

@@ -1,4 +1,5 @@
-// A fresh device with the program installed, driven through `cedevice`; the device is stopped at the end.
+// The installed program driven through `cedevice`: its windows as the list shows them, input at points of its
+// main window and its data file.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "store/file_format.h"
+#include "support/data_file.h"
+#include "support/installed_device.h"
 #include "support/run_command.h"
 #include "support/window_list.h"
 
@@ -34,25 +37,11 @@ struct Window {
     int height() const { return rect[3] - rect[1]; }
 };
 
-class Device : public ::testing::Test {
+class Device : public ce::testing::InstalledDevice {
 protected:
-    void makeDevice(const std::string& screen) {
-        char pattern[] = "/tmp/zorpa-e2e-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ASSERT_EQ(ce("init --screen " + screen).code, 0);
-        Result setup = run(std::string(SETUP_BIN) + " --root " + root.string() + " --no-desktop-entry");
-        ASSERT_EQ(setup.code, 0) << setup.out;
-    }
-    void TearDown() override {
-        if (root.empty()) return;
-        ce("stop");
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    Result ce(const std::string& args) { return run(std::string(CEDEVICE_BIN) + " --root " + root.string() + " " + args); }
     // Starts the installed program; its process id (0 when it ended at once).
     int start(const std::string& args = "") {
-        Result r = ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe' " + args);
+        Result r = runProgram(args);
         EXPECT_EQ(r.code, 0) << r.out;
         lastRun = r.out;
         ce("wait-idle");
@@ -113,24 +102,10 @@ protected:
         tapClient(clientWidth() - 5, 7);
         for (int i = 0; i < 200 && countOf("ZORPA!") > 0; ++i) ce("wait-idle --timeout 1");
     }
-    fs::path dataPath() const { return root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat"; }
-    std::vector<unsigned char> fileBytes() const {
-        std::ifstream in(dataPath(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    FileHeader fileHeader() const {
-        FileHeader h{};
-        auto b = fileBytes();
-        if (b.size() >= sizeof(h)) std::memcpy(&h, b.data(), sizeof(h));
-        return h;
-    }
-    PageRecord fileRecord(int slot) const {
-        PageRecord r{};
-        auto b = fileBytes();
-        if (b.size() >= slotOffset(slot) + sizeof(r)) std::memcpy(&r, b.data() + slotOffset(slot), sizeof(r));
-        return r;
-    }
-    fs::path root;
+    fs::path dataPath() const { return devicePath("Program Files/Zorpa/zorpa.dat"); }
+    std::vector<unsigned char> fileBytes() const { return ce::testing::readBytes(dataPath()); }
+    FileHeader fileHeader() const { return ce::testing::DataFile::read(dataPath()).header(); }
+    PageRecord fileRecord(int slot) const { return ce::testing::DataFile::read(dataPath()).slot(slot); }
     std::string lastRun;
 };
 

@@ -103,7 +103,7 @@ TEST_F(UnusableFiles, ClosingAfterAnEditAsksAndYesClosesWithTheFileUntouched) {
              fs::permissions(dataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          }},
     };
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     for (const Unusable& c : cases) {
         SCOPED_TRACE(c.what);
         ce("stop");
@@ -147,7 +147,7 @@ TEST_F(UnusableFiles, ClosingAfterAnEditAsksAndYesClosesWithTheFileUntouched) {
 // Turning the page and a new page ask in their own words; without a store they ask only until the user
 // has agreed once, a read-only file every time (it is there, only refusing).
 TEST_F(UnusableFiles, TurningThePageAndANewPageAskOncePerRunWithoutAStore) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     std::ofstream(dataPath(), std::ios::binary) << "not a data file at all";
     ASSERT_GT(start(), 0) << lastRun;
     EXPECT_EQ(boxText(), "Invalid data file");
@@ -183,7 +183,7 @@ TEST_F(UnusableFiles, TurningThePageAndANewPageAskOncePerRunWithoutAStore) {
 }
 
 TEST_F(UnusableFiles, AReadOnlyFileAsksAtEveryPageLeftAndANewPageThatCannotBeMadeKeepsThePage) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     makeTwoPages();
     fs::permissions(dataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto before = fileBytes();
@@ -213,7 +213,7 @@ TEST_F(UnusableFiles, AReadOnlyFileAsksAtEveryPageLeftAndANewPageThatCannotBeMad
 }
 
 TEST_F(UnusableFiles, AnEmptySoundPathKeepsTheOldFileAsZorpaBadAndSaysSoOnce) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     makeTwoPages();
     auto damaged = fileBytes();
     damaged[262] = 0;   // the first unit of defaultSoundPath
@@ -241,7 +241,7 @@ TEST_F(UnusableFiles, AnEmptySoundPathKeepsTheOldFileAsZorpaBadAndSaysSoOnce) {
 }
 
 TEST_F(UnusableFiles, AFileThatNeverHeldAPageIsMadeAnewWithoutACopyOrABox) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     ASSERT_GT(start(), 0);
     ce("stop");
     auto header = fileBytes();

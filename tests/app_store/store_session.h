@@ -7,19 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "mainwin/page_view.h"
+#include "shell/device_model.h"
 #include "shell/shell.h"
 #include "store/store.h"
+#include "support/data_file.h"
 #include "support/device_fixture.h"
 
 namespace zorpa_test {
-
-inline DeviceModel model(int width) {
-    switch (width) {
-    case 240: return {208, 232, 6032, 8};
-    case 480: return {224, 158, 4424, 0};
-    default: return {304, 158, 6004, 0};
-    }
-}
 
 // Answers every message box that opens while it lives with OK, keeping the texts it saw.
 class BoxAnswerer {
@@ -54,7 +49,7 @@ private:
 class StoreSession : public ce::testing::DeviceFixture {
 protected:
     void openWithModel(int width) {
-        deviceModel = model(width);
+        deviceModel = modelForWidth(width);
         canvasDC = CreateCompatibleDC(nullptr);
         canvasBitmap = CreateBitmap(deviceModel.canvasWidth, deviceModel.canvasHeight, 1, 2, nullptr);
         SelectObject(canvasDC, canvasBitmap);
@@ -69,13 +64,10 @@ protected:
 
     void SetUp() override {
         DeviceFixture::SetUp();
+        resetStoreState();
         CreateDirectoryW(u"\\Program Files\\Zorpa", nullptr);
         lstrcpyW(dataFilePath, u"\\Program Files\\Zorpa\\zorpa.dat");
         lstrcpyW(installDefaultSound, u"\\Program Files\\Zorpa\\zorpa.wav");
-        dataFile = INVALID_HANDLE_VALUE;
-        memset(&header, 0, sizeof(header));
-        memset(&currentPage, 0, sizeof(currentPage));
-        pageDirty = 0;
     }
 
     void TearDown() override {
@@ -93,30 +85,15 @@ protected:
 
     std::string hostFile() const { return (root() / "fs" / "Program Files" / "Zorpa" / "zorpa.dat").string(); }
 
-    std::vector<unsigned char> fileBytes() const {
-        std::ifstream in(hostFile(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::vector<unsigned char> fileBytes() const { return ce::testing::readBytes(hostFile()); }
 
     void writeFileBytes(const std::vector<unsigned char>& bytes) const {
         std::ofstream out(hostFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    FileHeader fileHeader() const {
-        FileHeader h{};
-        auto bytes = fileBytes();
-        if (bytes.size() >= sizeof(h)) memcpy(&h, bytes.data(), sizeof(h));
-        return h;
-    }
-
-    PageRecord fileRecord(int slot) const {
-        PageRecord r{};
-        auto bytes = fileBytes();
-        size_t at = slotOffset(slot);
-        if (bytes.size() >= at + sizeof(r)) memcpy(&r, bytes.data() + at, sizeof(r));
-        return r;
-    }
+    FileHeader fileHeader() const { return ce::testing::DataFile::read(hostFile()).header(); }
+    PageRecord fileRecord(int slot) const { return ce::testing::DataFile::read(hostFile()).slot(slot); }
 
     // The titles on file, in page order.
     std::vector<std::u16string> titlesInOrder() const {

@@ -82,6 +82,7 @@ TEST_F(WindowSession, TheViewModeComesFromTheFile) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         resetProgramState();
         ASSERT_TRUE(readInstallation());
+        chooseDeviceModel();
         startWindow();
         EXPECT_EQ(header.viewMode, c.mode);
         EXPECT_EQ(IsWindowVisible(InkCanvas) != 0, c.canvasShown);

@@ -2,6 +2,7 @@
 #pragma once
 #include "app_alarms/zorpa_session.h"
 #include "canvas/canvas.h"
+#include "support/data_file.h"
 
 namespace zorpa_test {
 
@@ -40,21 +41,12 @@ protected:
     }
     // The data file on the host.
     std::filesystem::path dataPath() const { return hostPath("Program Files/Zorpa/zorpa.dat"); }
-    std::vector<unsigned char> fileBytes() const {
-        std::ifstream in(dataPath(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::vector<unsigned char> fileBytes() const { return ce::testing::readBytes(dataPath()); }
     int fileHeaderByte(size_t offset) const {
         auto bytes = fileBytes();
         return offset < bytes.size() ? bytes[offset] : -1;
     }
-    PageRecord fileRecord(int slot) const {
-        PageRecord r{};
-        auto bytes = fileBytes();
-        size_t at = slotOffset(slot);
-        if (bytes.size() >= at + sizeof(r)) memcpy(&r, bytes.data() + at, sizeof(r));
-        return r;
-    }
+    PageRecord fileRecord(int slot) const { return ce::testing::DataFile::read(dataPath()).slot(slot); }
     // A point of the canvas in screen coordinates.
     static POINT onCanvas(int x, int y) {
         POINT p{x, y};

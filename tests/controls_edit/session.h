@@ -15,6 +15,7 @@
 #include "kernel/window.h"
 #include "support/device_fixture.h"
 #include "support/golden_screen.h"
+#include "support/message_log.h"
 #include "windows.h"
 
 namespace ctla {
@@ -28,7 +29,9 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 
-struct Recorder {
+// What the parent asked back of its controls while their notifications came; the messages themselves go to
+// the shared message log, marked as the parent's.
+struct ParentNotes {
     std::vector<Note> notes;
     std::vector<POINT> taps;   // WM_LBUTTONDOWN that reached the parent itself
     std::function<void(const Note&, HWND from)> onNote;
@@ -47,7 +50,8 @@ inline std::u16string textOf(HWND hwnd) {
 }
 
 inline LRESULT CALLBACK recordingParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* rec = reinterpret_cast<Recorder*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+    if (ce::testing::interesting(msg)) ce::testing::recordMessage(hwnd, msg, wParam, lParam, ce::testing::kParent);
+    auto* rec = reinterpret_cast<ParentNotes*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
     if (rec && msg == WM_COMMAND) {
         HWND from = reinterpret_cast<HWND>(lParam);
         Note n{LOWORD(wParam), HIWORD(wParam), textOf(from), SendMessageW(from, BM_GETCHECK, 0, 0)};
@@ -59,7 +63,7 @@ inline LRESULT CALLBACK recordingParent(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         rec->taps.push_back(POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
         return 0;
     }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return ce::testing::defaultProc(hwnd, msg, wParam, lParam);
 }
 
 class Session : public ce::testing::DeviceFixture {
@@ -67,6 +71,7 @@ protected:
     void SetUp() override {
         DeviceFixture::SetUp();
         if (HasFatalFailure()) return;
+        ce::testing::clearMessageLog();
         WNDCLASSW wc{};
         wc.lpfnWndProc = recordingParent;
         wc.lpszClassName = u"CtlaParent";
@@ -156,7 +161,7 @@ public:
     }
 
 protected:
-    Recorder rec;
+    ParentNotes rec;
     HWND parent = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "kernel/window.h"
 #include "support/device_fixture.h"
 #include "support/golden_screen.h"
+#include "support/message_log.h"
 #include "windows.h"
 
 namespace ctltest {
@@ -29,7 +30,9 @@ struct Note {
     SYSTEMTIME date{};   // stSelStart of month calendar notifications
 };
 
-class Recorder {
+// What the parent asked back of its controls while their notifications came; the messages themselves go to
+// the shared message log, marked as the parent's.
+class ParentNotes {
 public:
     std::vector<Note> notes;
     // Runs inside the parent for each note (a test may destroy the control from it).
@@ -44,8 +47,9 @@ public:
 };
 
 inline LRESULT CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* rec = reinterpret_cast<Recorder*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
-    if (!rec) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (ce::testing::interesting(msg)) ce::testing::recordMessage(hwnd, msg, wParam, lParam, ce::testing::kParent);
+    auto* rec = reinterpret_cast<ParentNotes*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+    if (!rec) return ce::testing::defaultProc(hwnd, msg, wParam, lParam);
     Note n;
     n.msg = msg;
     HWND from = nullptr;
@@ -81,7 +85,7 @@ inline LRESULT CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         n.value = static_cast<int>(SendMessageW(from, TBM_GETPOS, 0, 0));
         break;
     default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return ce::testing::defaultProc(hwnd, msg, wParam, lParam);
     }
     rec->notes.push_back(n);
     if (rec->onNote) rec->onNote(n, from);
@@ -93,6 +97,7 @@ protected:
     void SetUp() override {
         DeviceFixture::SetUp();
         if (HasFatalFailure()) return;
+        ce::testing::clearMessageLog();
         InitCommonControls();
         INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
@@ -158,7 +163,7 @@ protected:
         ce::testing::expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / (name + ".png"));
     }
 
-    Recorder rec;
+    ParentNotes rec;
     HWND parent = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "store/file_format.h"
+#include "support/data_file.h"
 #include "support/run_command.h"
 
 extern char** environ;
@@ -40,19 +41,25 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return true;
 }
 
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 bool inPath(const char* program) { return runCommand(std::string("command -v ") + program).code == 0; }
 
 // A helper process (X server, bus) for the life of the object; its descriptor 3 is read for one line.
+// What it prints goes to `log`, so that a test can show why a helper failed.
 class Helper {
 public:
-    explicit Helper(const std::vector<std::string>& args) {
+    explicit Helper(const std::vector<std::string>& args, const std::string& log = "/dev/null") {
         int p[2];
         if (::pipe(p) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, p[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -67,16 +74,22 @@ public:
         ::close(p[0]);
     }
     ~Helper() {
-        if (pid_ <= 0) return;
+        if (pid_ <= 0 || ended_) return;
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
     const std::string& line() const { return line_; }
+    // False once it has ended (and then it is reaped).
+    bool running() {
+        if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) != 0) ended_ = true;
+        return pid_ > 0 && !ended_;
+    }
 
 private:
     pid_t pid_ = -1;
+    bool ended_ = false;
     std::string line_;
 };
 
@@ -260,13 +273,7 @@ protected:
     }
     bool soundLoops() { return ce("sound").out.find("looped") != std::string::npos; }
     PageRecord firstPage() {
-        PageRecord rec{};
-        std::ifstream in(root_ / "fs" / "Program Files" / "Zorpa" / "zorpa.dat", std::ios::binary);
-        FileHeader h{};
-        in.read(reinterpret_cast<char*>(&h), sizeof h);
-        in.seekg(slotOffset(h.pageOrder[0]));
-        in.read(reinterpret_cast<char*>(&rec), sizeof rec);
-        return rec;
+        return ce::testing::DataFile::read(root_ / "fs" / "Program Files" / "Zorpa" / "zorpa.dat").atPosition(0);
     }
     // What the service and the programs it started said, for a failure's message.
     std::string logs() {
@@ -275,7 +282,9 @@ protected:
             std::ifstream in(root_ / "run" / name);
             out += std::string(name) + ":\n" + std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
         }
-        return out + ce("schedule").out + x("xwininfo -root -tree").out;
+        return out + ce("schedule").out + "windows:\n" + ce("windows").out + "programs:\n" +
+               runCommand("ps -eo pid,ppid,stat,etime,args | grep -e zorpa.exe -e 'cedevice.*service' | grep -v grep").out +
+               x("xwininfo -root -tree").out;
     }
     // The ids (0x...) of the windows on the display whose name has `name`, one a line (a window manager
     // puts them in frames of its own).
@@ -329,6 +338,23 @@ TEST_F(Desktop, AnAlarmOfAClosedProgramComesUpOnTheRecordedSessionAndItsNotifica
     EXPECT_EQ(notify.actions, (std::vector<std::string>{"show", "Show", "acknowledge", "Acknowledge"}));
     EXPECT_NE(firstPage().alarmTime.dwLowDateTime | firstPage().alarmTime.dwHighDateTime, 0u);
 
+    // Another client of the bus cannot acknowledge by sending the server's signal itself.
+    {
+        sd_bus* forger = nullptr;
+        ASSERT_GE(sd_bus_new(&forger), 0);
+        ASSERT_GE(sd_bus_set_address(forger, bus.line().c_str()), 0);
+        ASSERT_GE(sd_bus_set_bus_client(forger, 1), 0);
+        ASSERT_GE(sd_bus_start(forger), 0);
+        EXPECT_GE(sd_bus_emit_signal(forger, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                     "ActionInvoked", "us", notify.id, "acknowledge"),
+                  0);
+        sd_bus_flush(forger);
+        sd_bus_flush_close_unref(forger);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ce("wait-idle");
+        EXPECT_TRUE(soundLoops()) << "a forged action acknowledged the alarm";
+    }
+
     // "Acknowledge" on the desktop does what a tap on the page does.
     server.invoke(notify.id, "acknowledge");
     ASSERT_TRUE(waitFor([&] { return !soundLoops(); })) << ce("sound").out;
@@ -355,10 +381,38 @@ TEST_F(Desktop, WithoutASessionBusTheAlarmStillComesUp) {
     EXPECT_NE(window("\"class\":\"ZORPA!\"").find("\"visible\":true"), std::string::npos);
 }
 
+// A display that refuses the window is said, and the program goes on without one: the window is never made
+// off the screen, where an alarm would reach nobody without a word.
+TEST_F(Desktop, AProgramWhoseDisplayRefusesItSaysSoAndRunsWithoutAWindow) {
+    int unused = 900;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)) || fs::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+        ++unused;
+    const std::string display = ":" + std::to_string(unused);
+    ASSERT_EQ(ce("run '\\Program Files\\Zorpa\\zorpa.exe'",
+                 "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " XDG_RUNTIME_DIR=" + runtime_.string())
+                  .code,
+              0);
+    ASSERT_TRUE(waitFor([&] { return programRuns(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return readAll((root_ / "run" / "programs.log").string()).find("device window: no display answers (DISPLAY=" + display) !=
+               std::string::npos;
+    })) << readAll((root_ / "run" / "programs.log").string());
+}
+
 TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
     if (!inPath("openbox")) GTEST_SKIP() << "openbox is not installed (Debian: openbox)";
-    Helper wm({"sh", "-c", "echo >&3; exec env DISPLAY=" + display_ + " openbox --sm-disable"});
-    ASSERT_TRUE(waitFor([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK").out.find("window id") != std::string::npos; }));
+    const std::string wmLog = (dir_ / "openbox.log").string();
+    const auto wmReady = [&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK").out.find("window id") != std::string::npos; };
+    std::unique_ptr<Helper> wm;
+    for (int attempt = 0; attempt < 2 && !wmReady(); ++attempt) {
+        wm.reset();
+        wm = std::make_unique<Helper>(std::vector<std::string>{"sh", "-c", "echo >&3; exec env DISPLAY=" + display_ + " openbox --sm-disable"}, wmLog);
+        waitFor([&] { return wmReady() || !wm->running(); });
+    }
+    // Nothing of the device is on the display yet: a window manager that does not take it is the machine's.
+    if (!wmReady())
+        GTEST_SKIP() << "openbox " << (wm->running() ? "runs but manages no screen" : "does not run") << " here; it said:\n"
+                     << readAll(wmLog);
     armPageAndClose("Train", "CEDEVICE_HOST=headless");
     // The program started on the display by the user, then minimised.
     ASSERT_EQ(ce("run '\\Program Files\\Zorpa\\zorpa.exe'", onDisplay()).code, 0);

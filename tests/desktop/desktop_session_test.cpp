@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "host/speaker.h"
 #include "system/desktop_session.h"
 #include "system/process.h"
 
@@ -200,7 +204,50 @@ TEST_F(DesktopSession, AStartUsesTheRecordOnlyWhileItsDisplayAnswers) {
 
 }  // namespace
 
+// SDL's audio thread asks the system bus (RealtimeKit) for its priority as it starts; libdbus keeps a
+// buffer of that call past SDL_Quit when the output closes soon after. Nothing of the device's own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
+
+// The first sound opens the output on a thread of its own: looking for a sound server takes up to several
+// 100 ms, and an alarm's page must not wait for it. The sound starts once the output is there.
+TEST(HostSound, PlayingNeverWaitsForTheOutputToOpen) {
+    char tmpl[] = "/tmp/ce-speaker-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    const fs::path out = dir / "speaker.raw";
+    const std::string saved = std::getenv("CEDEVICE_AUDIO") ? std::getenv("CEDEVICE_AUDIO") : "";
+    ::unsetenv("CEDEVICE_AUDIO");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    {
+        host::Speaker speaker(true, [opened] { opened.wait(); });   // an output that takes its time
+        auto clip = std::make_shared<host::AudioClip>();
+        clip->rate = 22050;
+        for (int i = 0; i < 22050; ++i) clip->samples.push_back(static_cast<int16_t>(i % 100 < 50 ? 8000 : -8000));
+        auto played = std::async(std::launch::async, [&] { speaker.play(clip, true); });
+        const bool returned = played.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "play() waited for the output";
+        EXPECT_TRUE(speaker.playing()) << "the sound counts as playing before the output is there";
+        gate.set_value();
+        played.wait();
+        EXPECT_TRUE(speaker.playing());
+        std::optional<std::string> heard;
+        for (int i = 0; i < 200 && !(heard && heard->find_first_not_of('\0') != std::string::npos); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            heard = readWholeFile(out);
+        }
+        EXPECT_TRUE(heard && heard->find_first_not_of('\0') != std::string::npos) << "nothing reached the output";
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ::setenv("CEDEVICE_AUDIO", saved.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
 
 // Where a program's sound goes: SDL's disk driver stands in for the speaker and keeps what it was given.
 TEST(HostSound, AProgramHeadlessForWantOfADisplayStillPlaysOnTheSpeaker) {

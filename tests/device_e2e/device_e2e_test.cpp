@@ -7,32 +7,23 @@
 #include <string>
 
 #include "support/golden_screen.h"
-#include "support/run_command.h"
+#include "support/installed_device.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Result = ce::testing::CommandResult;
-using ce::testing::runCommand;
 
-Result run(const std::string& command) { return runCommand(command); }
-
-class DeviceE2E : public ::testing::Test {
+// The demo program on a fresh device.
+class DeviceE2E : public ce::testing::InstalledDevice {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ce-e2e-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ASSERT_EQ(ce("init").code, 0);
-        fs::create_directories(root / "fs" / "Windows");
-        fs::copy_file(DEMO_BIN, root / "fs" / "Windows" / "demo.exe");
+        makeDevice();
+        if (HasFatalFailure()) return;
+        fs::create_directories(devicePath("Windows"));
+        fs::copy_file(DEMO_BIN, devicePath("Windows/demo.exe"));
     }
-    void TearDown() override {
-        ce("stop");
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    Result ce(const std::string& args) { return run(std::string(CEDEVICE_BIN) + " --root " + root.string() + " " + args); }
     std::string caption() {
         std::string w = ce("windows").out;
         auto at = w.find("\"text\":\"");
@@ -45,7 +36,6 @@ protected:
         ASSERT_EQ(ce("screenshot " + shot.string()).code, 0);
         ce::testing::expectSameScreen(shot, fs::path(GOLDEN_DIR) / golden);
     }
-    fs::path root;
 };
 
 TEST_F(DeviceE2E, ProgramIsDrivenAndPhotographedFromOutside) {

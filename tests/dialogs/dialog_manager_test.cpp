@@ -179,8 +179,8 @@ TEST_F(DialogManager, TabAndShiftTabSkipDisabledAndHiddenControls) {
     std::vector<int> seen;
     auto record = [&] { seen.push_back(GetDlgCtrlID(GetFocus())); };
     p.onInit = [](HWND dlg) { ShowWindow(GetDlgItem(dlg, 21), SW_HIDE); };
-    owner.runSteps({record, [] { key(VK_TAB); }, record, [] { key(VK_TAB); }, record, [] { key(VK_TAB); }, record,
-                    [] { key(VK_TAB); }, record, [] { shiftTab(); }, record, [] { shiftTab(); }, record,
+    owner.runSteps({record, [] { queueKey(VK_TAB); }, record, [] { queueKey(VK_TAB); }, record, [] { queueKey(VK_TAB); }, record,
+                    [] { queueKey(VK_TAB); }, record, [] { queueShiftTab(); }, record, [] { queueShiftTab(); }, record,
                     [&] { EndDialog(p.dialog, 7); }});
     EXPECT_EQ(run(formTemplate()), 7);
     EXPECT_EQ(seen, (std::vector<int>{10, 11, IDOK, IDCANCEL, 10, IDCANCEL, IDOK}));
@@ -213,7 +213,7 @@ TEST_F(DialogManager, EnterAndEscape) {
             }
         };
         uint32_t vk = c.vk;
-        owner.runSteps({[vk] { key(vk); }});
+        owner.runSteps({[vk] { queueKey(vk); }});
         EXPECT_EQ(run(formTemplate()), c.expected);
         EXPECT_EQ(p.commands, (std::vector<int>{static_cast<int>(c.expected)}));
     }
@@ -222,7 +222,7 @@ TEST_F(DialogManager, EnterAndEscape) {
 TEST_F(DialogManager, EnterWithoutDefaultButtonSendsIdOk) {
     TemplateWriter w(WS_POPUP | DS_MODALFRAME, 0, 0, 100, 50, u"");
     w.add(edit(10, WS_TABSTOP, 4, 4, 60, 12));
-    owner.runSteps({[] { key(VK_RETURN); }});
+    owner.runSteps({[] { queueKey(VK_RETURN); }});
     EXPECT_EQ(run(w.bytes()), IDOK);
     EXPECT_EQ(p.commands, (std::vector<int>{IDOK}));
 }
@@ -236,11 +236,11 @@ TEST_F(DialogManager, ArrowsMoveWithinARadioGroupAndChooseTheButton) {
     std::vector<int> focus;
     UINT checked500 = 0, checked501 = 0;
     p.onInit = [](HWND dlg) { CheckRadioButton(dlg, 500, 501, 501); };
-    owner.runSteps({[] { key(VK_DOWN); }, [&] { focus.push_back(GetDlgCtrlID(GetFocus())); },
+    owner.runSteps({[] { queueKey(VK_DOWN); }, [&] { focus.push_back(GetDlgCtrlID(GetFocus())); },
                     [&] {
                         checked500 = IsDlgButtonChecked(p.dialog, 500);
                         checked501 = IsDlgButtonChecked(p.dialog, 501);
-                        key(VK_DOWN);   // wraps to the first of the group
+                        queueKey(VK_DOWN);   // wraps to the first of the group
                     },
                     [&] {
                         focus.push_back(GetDlgCtrlID(GetFocus()));
@@ -257,7 +257,7 @@ TEST_F(DialogManager, CloseBoxTapSendsIdCancel) {
     owner.runSteps({[&] {
         GetWindowRect(p.dialog, &r);
         // The close box sits at the right end of the caption bar.
-        tap(r.right - 9, r.top + 8);
+        queueTap(r.right - 9, r.top + 8);
     }});
     EXPECT_EQ(run(formTemplate()), IDCANCEL);
     EXPECT_EQ(p.commands, (std::vector<int>{IDCANCEL}));
@@ -269,7 +269,7 @@ TEST_F(DialogManager, OwnerIsDisabledWhileModalAndActiveAgainAfter) {
     owner.runSteps({[&] {
         enabledDuring = IsWindowEnabled(owner.hwnd);
         activeDuring = GetActiveWindow();
-        key(VK_ESCAPE);
+        queueKey(VK_ESCAPE);
     }});
     EXPECT_EQ(run(formTemplate()), IDCANCEL);
     EXPECT_FALSE(enabledDuring);
@@ -284,7 +284,7 @@ TEST_F(DialogManager, OwnerTimerStillFiresWhileModal) {
     int ticksWhenClosed = 0;
     owner.runSteps({[] {}, [] {}, [] {}, [] {}, [&] {
                         ticksWhenClosed = owner.timerTicks;
-                        key(VK_ESCAPE);
+                        queueKey(VK_ESCAPE);
                     }});
     EXPECT_EQ(run(formTemplate()), IDCANCEL);
     KillTimer(owner.hwnd, 1);
@@ -393,7 +393,7 @@ TEST_F(DialogManager, ModelessDialogRunsFromTheProgramLoop) {
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
     ShowWindow(dlg, SW_SHOW);
     SetFocus(GetDlgItem(dlg, 10));
-    key(VK_ESCAPE);
+    queueKey(VK_ESCAPE);
     MSG m{};
     while (p.commands.empty() && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (!IsDialogMessageW(dlg, &m)) {
@@ -464,7 +464,7 @@ TEST_F(DialogManager, NestedModalsGiveBackTheirOwnerAndItsFocus) {
                         owner.then([&] {
                             seen.outerEnabled = IsWindowEnabled(p.dialog);
                             seen.mainEnabled = IsWindowEnabled(owner.hwnd);
-                            tapCentre(GetDlgItem(GetActiveWindow(), 1010));
+                            queueTapCentre(GetDlgItem(GetActiveWindow(), 1010));
                         });
                         seen.innerResult = DialogBoxIndirectParamW(
                             nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(innerBytes->data()), p.dialog,
@@ -475,7 +475,7 @@ TEST_F(DialogManager, NestedModalsGiveBackTheirOwnerAndItsFocus) {
                             0);
                     },
                     [&] {
-                        owner.then([] { key(VK_RETURN); });
+                        owner.then([] { queueKey(VK_RETURN); });
                         seen.messageBoxResult = MessageBoxW(p.dialog, u"You are in the past !", u"Day choice", MB_OK);
                     },
                     [&] {
@@ -509,7 +509,7 @@ TEST_F(DialogManager, DefaultLookFollowsAFocusedPushButton) {
     p.endOnCommand = false;
     p.initResult = FALSE;
     p.onInit = [](HWND dlg) { SetFocus(GetDlgItem(dlg, 11)); };
-    owner.runSteps({record, [] { key(VK_TAB); }, record, [] { key(VK_TAB); }, record, [] { key(VK_TAB); }, record,
+    owner.runSteps({record, [] { queueKey(VK_TAB); }, record, [] { queueKey(VK_TAB); }, record, [] { queueKey(VK_TAB); }, record,
                     [&] { EndDialog(p.dialog, 6); }});
     EXPECT_EQ(run(formTemplate()), 6);
     using L = std::pair<bool, bool>;

@@ -92,7 +92,7 @@ protected:
     // Three pages written by the program: a drawing with a title, a note of two lines and an armed alarm;
     // a titled page whose alarm was set and switched off again; an untitled empty page.
     void makePages(const std::string& screen) {
-        makeDevice(screen);
+        makeInstalledDevice("--screen " + screen);
         if (HasFatalFailure()) return;
         ASSERT_EQ(ce("clock set \"2026-03-05 09:00:00\"").code, 0);
         showProgram();

@@ -70,8 +70,8 @@ protected:
         RECT r{};
         SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
         MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
-        tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        if (twice) tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        queueTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (twice) queueTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     static std::u16string folderShown(HWND dlg) { return textOf(childOfClass(dlg, u"EDIT", 0)); }
 
@@ -94,7 +94,7 @@ TEST_F(FileOpen, ListsFoldersThenMatchingFilesAndReturnsTheChosenPath) {
                         folder = folderShown(dlg);
                         tapItem(list, 2);   // chime.wav
                     },
-                    [&] { tapCentre(childWithText(dialog(), u"OK")); }});
+                    [&] { queueTapCentre(childWithText(dialog(), u"OK")); }});
     OPENFILENAMEW ofn = wavSettings(u"bell.wav");
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(title, u"Open Wav file");
@@ -116,7 +116,7 @@ TEST_F(FileOpen, DoubleTapOpensAFolderAndUpComesBack) {
                     [&] {
                         inside = listItems(childOfClass(dialog(), u"LISTBOX"));
                         folderInside = folderShown(dialog());
-                        tapCentre(childWithText(dialog(), u"Up"));
+                        queueTapCentre(childWithText(dialog(), u"Up"));
                     },
                     [&] {
                         back = listItems(childOfClass(dialog(), u"LISTBOX"));
@@ -150,7 +150,7 @@ TEST_F(FileOpen, StartFolder) {
         std::u16string folder;
         owner.runSteps({[&] {
             folder = folderShown(dialog());
-            key(VK_ESCAPE);
+            queueKey(VK_ESCAPE);
         }});
         OPENFILENAMEW ofn = wavSettings(c.preset);
         ofn.lpstrInitialDir = c.initialDir;
@@ -166,7 +166,7 @@ TEST_F(FileOpen, SeveralFiltersOfferAComboAndFollowTheIndex) {
     owner.runSteps({[&] {
         items = listItems(childOfClass(dialog(), u"LISTBOX"));
         comboSel = SendMessageW(childOfClass(dialog(), u"COMBOBOX"), CB_GETCURSEL, 0, 0);
-        key(VK_ESCAPE);
+        queueKey(VK_ESCAPE);
     }});
     OPENFILENAMEW ofn = wavSettings(u"");
     ofn.lpstrFilter = u"Wav File\0*.wav\0Text and help\0*.txt; *.htc\0All\0*.*\0";
@@ -179,7 +179,7 @@ TEST_F(FileOpen, SeveralFiltersOfferAComboAndFollowTheIndex) {
 TEST_F(FileOpen, TypedNameAndTooSmallBuffer) {
     owner.runSteps({[&] {
         SetWindowTextW(childOfClass(dialog(), u"EDIT", 1), u"chime.wav");
-        key(VK_RETURN);
+        queueKey(VK_RETURN);
     }});
     OPENFILENAMEW ofn = wavSettings(u"");
     ofn.nMaxFile = 10;
@@ -188,7 +188,7 @@ TEST_F(FileOpen, TypedNameAndTooSmallBuffer) {
 
     owner.runSteps({[&] {
         SetWindowTextW(childOfClass(dialog(), u"EDIT", 1), u"\\Windows\\zorpa.htc");
-        key(VK_RETURN);
+        queueKey(VK_RETURN);
     }});
     ofn = wavSettings(u"");
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
@@ -211,7 +211,7 @@ TEST_F(FileOpen, LooksRight) {
     // The focus goes to the list first: a blinking caret in the name would make the picture depend on timing.
     owner.runSteps({[&] { tapItem(childOfClass(dialog(), u"LISTBOX"), 2); }, [] {}, [&] {
                         expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / "open_wav.png");
-                        key(VK_ESCAPE);
+                        queueKey(VK_ESCAPE);
                     }});
     OPENFILENAMEW ofn = wavSettings(u"\\My Documents\\bell.WAV");
     GetOpenFileNameW(&ofn);

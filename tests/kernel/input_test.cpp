@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "recorder.h"
+#include "support/message_log.h"
 #include "support/device_fixture.h"
 
-using namespace kerneltest;
+using namespace ce::testing;
 
 namespace {
 
@@ -18,7 +18,7 @@ class Input : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        log().clear();
+        clearMessageLog();
         registerRecorder(CS_DBLCLKS);
         // A bordered top-level at (10, 20) and a child at (30, 40) of its client area.
         scene.top = CreateWindowExW(0, u"Recorder", u"", WS_BORDER | WS_VISIBLE, 10, 20, 200, 200, nullptr, nullptr,
@@ -26,12 +26,12 @@ protected:
         scene.child = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 30, 40, 50, 50, scene.top,
                                       reinterpret_cast<HMENU>(1), nullptr, nullptr);
         pump();
-        log().clear();
+        clearMessageLog();
     }
 
-    std::vector<Received> mouse() {
-        std::vector<Received> out;
-        for (auto& r : log())
+    std::vector<Message> mouse() {
+        std::vector<Message> out;
+        for (auto& r : messageLog())
             if (r.msg >= WM_MOUSEFIRST && r.msg <= WM_MOUSELAST) out.push_back(r);
         return out;
     }
@@ -87,24 +87,24 @@ TEST_F(Input, DisabledWindowsTakeNoInput) {
 
 TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
     SetFocus(scene.child);
-    log().clear();
+    clearMessageLog();
     key('A', u'a');
     std::vector<UINT> seq;
-    for (auto& r : log()) seq.push_back(r.msg);
+    for (auto& r : messageLog()) seq.push_back(r.msg);
     EXPECT_EQ(seq, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
-    EXPECT_EQ(log()[1].wParam, static_cast<WPARAM>(u'a'));
-    EXPECT_EQ(log()[0].hwnd, scene.child);
+    EXPECT_EQ(messageLog()[1].wParam, static_cast<WPARAM>(u'a'));
+    EXPECT_EQ(messageLog()[0].hwnd, scene.child);
 }
 
 TEST_F(Input, FocusChangeSendsKillThenSet) {
     SetFocus(scene.top);
-    log().clear();
+    clearMessageLog();
     SetFocus(scene.child);
-    ASSERT_EQ(log().size(), 2u);
-    EXPECT_EQ(log()[0].hwnd, scene.top);
-    EXPECT_EQ(log()[0].msg, static_cast<UINT>(WM_KILLFOCUS));
-    EXPECT_EQ(log()[0].wParam, reinterpret_cast<WPARAM>(scene.child));
-    EXPECT_EQ(log()[1].msg, static_cast<UINT>(WM_SETFOCUS));
+    ASSERT_EQ(messageLog().size(), 2u);
+    EXPECT_EQ(messageLog()[0].hwnd, scene.top);
+    EXPECT_EQ(messageLog()[0].msg, static_cast<UINT>(WM_KILLFOCUS));
+    EXPECT_EQ(messageLog()[0].wParam, reinterpret_cast<WPARAM>(scene.child));
+    EXPECT_EQ(messageLog()[1].msg, static_cast<UINT>(WM_SETFOCUS));
     EXPECT_EQ(GetFocus(), scene.child);
 }
 

@@ -1,15 +1,15 @@
 #include "gdi/window_dc.h"
 #include "kernel/window.h"
-#include "recorder.h"
+#include "support/message_log.h"
 #include "support/device_fixture.h"
 
-using namespace kerneltest;
+using namespace ce::testing;
 
 class Paint : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        log().clear();
+        clearMessageLog();
         registerRecorder();
     }
     static uint32_t pixel(int x, int y) { return ce::kernel::composedScreen().rgbAt(x, y); }
@@ -18,15 +18,15 @@ protected:
 TEST_F(Paint, InvalidateWithEraseSendsEraseBeforePaintAndValidates) {
     HWND w = CreateWindowExW(0, u"Recorder", u"", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     pump();
-    log().clear();
+    clearMessageLog();
     InvalidateRect(w, nullptr, TRUE);
     pump();
     EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
-    log().clear();
+    clearMessageLog();
     InvalidateRect(w, nullptr, FALSE);
     pump();
     EXPECT_EQ(messagesOf(w), std::vector<UINT>{WM_PAINT});
-    log().clear();
+    clearMessageLog();
     pump();
     EXPECT_TRUE(messagesOf(w).empty());
 }

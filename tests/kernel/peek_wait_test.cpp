@@ -7,10 +7,10 @@
 
 #include "common/socket_line.h"
 #include "kernel/event_loop.h"
-#include "recorder.h"
+#include "support/message_log.h"
 #include "support/device_fixture.h"
 
-using namespace kerneltest;
+using namespace ce::testing;
 
 class PeekWait : public ce::testing::DeviceFixture {
 protected:

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "commctrl.h"
-#include "kernel/program_requests.h"
+#include "shell/program_requests.h"
 #include "kernel/remote_messages.h"
-#include "recorder.h"
+#include "support/message_log.h"
 #include "support/device_fixture.h"
 
-using namespace kerneltest;
+using namespace ce::testing;
 
 namespace {
 
@@ -44,16 +44,16 @@ protected:
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"apples"));
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"pears"));
         pump();
-        log().clear();
+        clearMessageLog();
     }
 
     // What another program's SendMessageW does: the request it sends, served here, and the reply decoded.
     static LRESULT sendAcross(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::string words;
         if (!ce::kernel::encodeMessageRequest(false, h, msg, wParam, lParam, words)) return 0;
-        return ce::kernel::decodeSendReply(ce::kernel::handleProgramRequest("send " + words), msg, wParam, lParam);
+        return ce::kernel::decodeSendReply(ce::shell::handleProgramRequest("send " + words), msg, wParam, lParam);
     }
-    static std::string serve(const std::string& line) { return ce::kernel::handleProgramRequest(line); }
+    static std::string serve(const std::string& line) { return ce::shell::handleProgramRequest(line); }
 
     HWND top{}, edit{}, list{};
 };
@@ -75,7 +75,7 @@ TEST_F(RemoteMessages, PointerNumbersFromAPeerAreNeverFollowed) {
         "send " + h + " 13 16 * 6100 extra",
     };
     for (const auto& line : lines) EXPECT_EQ(serve(line), "refused") << line;
-    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(messageLog().empty());
     EXPECT_EQ(std::u16string(victim), u"untouched");
     char16_t title[16] = {};
     GetWindowTextW(top, title, 16);
@@ -94,7 +94,7 @@ TEST_F(RemoteMessages, MalformedRequestsAreAnswersNotCrashes) {
         std::string reply = serve(line);
         EXPECT_TRUE(reply.rfind("error", 0) == 0 || reply == "refused") << line.substr(0, 60) << " -> " << reply;
     }
-    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(messageLog().empty());
 }
 
 TEST_F(RemoteMessages, TextMessagesAreCarriedOverAndBack) {
@@ -169,9 +169,9 @@ TEST_F(RemoteMessages, WhatMayNotCrossIsRefusedAtTheSender) {
 TEST_F(RemoteMessages, ProgramMessagesPassAsNumbersButDeviceControlPointersDoNot) {
     EXPECT_EQ(serve("post " + numberOf(top) + " " + std::to_string(WM_APP + 1) + " 7 " + numberOf(this)), "ok");
     pump();
-    ASSERT_EQ(log().size(), 1u);
-    EXPECT_EQ(log()[0].msg, static_cast<UINT>(WM_APP + 1));
-    EXPECT_EQ(log()[0].lParam, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(this)));
+    ASSERT_EQ(messageLog().size(), 1u);
+    EXPECT_EQ(messageLog()[0].msg, static_cast<UINT>(WM_APP + 1));
+    EXPECT_EQ(messageLog()[0].lParam, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(this)));
 
     INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
     ASSERT_TRUE(InitCommonControlsEx(&icc));

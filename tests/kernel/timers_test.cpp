@@ -1,17 +1,17 @@
-#include "recorder.h"
+#include "support/message_log.h"
 #include "support/device_fixture.h"
 
-using namespace kerneltest;
+using namespace ce::testing;
 
 class Timers : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        log().clear();
+        clearMessageLog();
         registerRecorder();
         w = CreateWindowExW(0, u"Recorder", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         pump();
-        log().clear();
+        clearMessageLog();
     }
     // Lets device time pass without waiting, as `cedevice clock advance` does.
     void advance(int ms) {
@@ -25,7 +25,7 @@ protected:
     }
     std::vector<WPARAM> fired() {
         std::vector<WPARAM> ids;
-        for (auto& r : log())
+        for (auto& r : messageLog())
             if (r.msg == WM_TIMER) ids.push_back(r.wParam);
         return ids;
     }
@@ -39,7 +39,7 @@ TEST_F(Timers, FireWhenDeviceTimePassesInOrderOfDueTime) {
     EXPECT_TRUE(fired().empty());
     advance(600);
     EXPECT_EQ(fired(), std::vector<WPARAM>{5});
-    log().clear();
+    clearMessageLog();
     advance(20000);
     // Both are due: the earlier first, and a periodic timer does not catch up on missed periods.
     EXPECT_EQ(fired(), (std::vector<WPARAM>{5, 77}));

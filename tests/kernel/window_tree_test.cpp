@@ -1,15 +1,15 @@
 #include <algorithm>
 
-#include "recorder.h"
+#include "support/message_log.h"
 #include "support/device_fixture.h"
 
-using namespace kerneltest;
+using namespace ce::testing;
 
 class WindowTree : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        log().clear();
+        clearMessageLog();
         registerRecorder();
     }
 };
@@ -30,7 +30,7 @@ TEST_F(WindowTree, CreationSendsDocumentedSequenceWithCreateStruct) {
     EXPECT_EQ(seen.cy, 50);
     EXPECT_EQ(std::u16string(seen.lpszName), u"Title");
     // WS_BORDER takes one pixel on each side: the client area is 98 x 48.
-    auto size = std::find_if(log().begin(), log().end(), [](auto& r) { return r.msg == WM_SIZE; });
+    auto size = std::find_if(messageLog().begin(), messageLog().end(), [](auto& r) { return r.msg == WM_SIZE; });
     EXPECT_EQ(size->lParam, MAKELPARAM(98, 48));
     RECT rc;
     GetClientRect(w, &rc);
@@ -43,10 +43,10 @@ TEST_F(WindowTree, DestroyTellsParentFirstAndFreesChildrenFirst) {
     HWND child = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
                                  reinterpret_cast<HMENU>(7), nullptr, nullptr);
     ASSERT_EQ(GetDlgItem(parent, 7), child);
-    log().clear();
+    clearMessageLog();
     ASSERT_TRUE(DestroyWindow(parent));
     std::vector<std::pair<HWND, UINT>> order;
-    for (auto& r : log())
+    for (auto& r : messageLog())
         if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) order.emplace_back(r.hwnd, r.msg);
     std::vector<std::pair<HWND, UINT>> expected{
         {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
@@ -63,7 +63,7 @@ TEST_F(WindowTree, TextGoesThroughWindowMessages) {
     // The buffer size counts the terminator: two characters fit.
     EXPECT_EQ(GetWindowTextW(w, buf, 3), 2);
     EXPECT_EQ(std::u16string(buf), u"ab");
-    log().clear();
+    clearMessageLog();
     SetWindowTextW(w, u"xyz");
     EXPECT_EQ(messagesOf(w), std::vector<UINT>{WM_SETTEXT});
 }
@@ -94,7 +94,7 @@ TEST_F(WindowTree, ShowingActivatesAndHidingPassesActivationOn) {
     ShowWindow(a, SW_SHOW);
     ShowWindow(b, SW_SHOW);
     EXPECT_EQ(GetForegroundWindow(), b);
-    log().clear();
+    clearMessageLog();
     ShowWindow(b, SW_HIDE);
     EXPECT_EQ(GetForegroundWindow(), a);
     auto ba = messagesOf(b);

@@ -39,23 +39,23 @@ TEST_F(MessageBox, AnswersByKeyAndTap) {
         int expected;
     };
     const Case cases[] = {
-        {"Enter on OK", MB_OK, [] { key(VK_RETURN); }, IDOK},
-        {"Escape without Cancel means OK", MB_OK | MB_ICONERROR, [] { key(VK_ESCAPE); }, IDOK},
-        {"Escape with Cancel", MB_OKCANCEL, [] { key(VK_ESCAPE); }, IDCANCEL},
-        {"tap on OK", MB_OKCANCEL | MB_ICONINFORMATION, [] { tapCentre(buttonWithText(box(), u"OK")); }, IDOK},
-        {"tap on Cancel", MB_OKCANCEL, [] { tapCentre(buttonWithText(box(), u"Cancel")); }, IDCANCEL},
-        {"tap on No", MB_YESNO | MB_ICONWARNING, [] { tapCentre(buttonWithText(box(), u"No")); }, IDNO},
+        {"Enter on OK", MB_OK, [] { queueKey(VK_RETURN); }, IDOK},
+        {"Escape without Cancel means OK", MB_OK | MB_ICONERROR, [] { queueKey(VK_ESCAPE); }, IDOK},
+        {"Escape with Cancel", MB_OKCANCEL, [] { queueKey(VK_ESCAPE); }, IDCANCEL},
+        {"tap on OK", MB_OKCANCEL | MB_ICONINFORMATION, [] { queueTapCentre(buttonWithText(box(), u"OK")); }, IDOK},
+        {"tap on Cancel", MB_OKCANCEL, [] { queueTapCentre(buttonWithText(box(), u"Cancel")); }, IDCANCEL},
+        {"tap on No", MB_YESNO | MB_ICONWARNING, [] { queueTapCentre(buttonWithText(box(), u"No")); }, IDNO},
         {"Escape is ignored by Yes/No; Enter then says Yes", MB_YESNO,
          [] {
-             key(VK_ESCAPE);
-             key(VK_RETURN);
+             queueKey(VK_ESCAPE);
+             queueKey(VK_RETURN);
          },
          IDYES},
         {"close box without Cancel means OK", MB_OK,
          [] {
              RECT r{};
              GetWindowRect(box(), &r);
-             tap(r.right - 9, r.top + 8);
+             queueTap(r.right - 9, r.top + 8);
          },
          IDOK},
     };
@@ -81,7 +81,7 @@ TEST_F(MessageBox, CaptionTextAndOwnerWhileUp) {
             title = textOf(b);
             text = textOf(GetDlgItem(b, 0xFFFF));
             ownerEnabled = IsWindowEnabled(owner.hwnd);
-            key(VK_RETURN);
+            queueKey(VK_RETURN);
         }});
         EXPECT_EQ(MessageBoxW(owner.hwnd, u"Error saving", c.caption, MB_OK), IDOK);
         EXPECT_EQ(title, c.shown);
@@ -93,7 +93,7 @@ TEST_F(MessageBox, CaptionTextAndOwnerWhileUp) {
 }
 
 TEST_F(MessageBox, WithoutOwnerStillRunsModally) {
-    owner.runSteps({[] { key(VK_RETURN); }});
+    owner.runSteps({[] { queueKey(VK_RETURN); }});
     EXPECT_EQ(MessageBoxW(nullptr, u"NULL", u"", MB_OK), IDOK);
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
 }
@@ -110,7 +110,7 @@ TEST_F(MessageBox, LongTextWrapsWithinTheScreenAndIsCentredAboveTheTaskBar) {
         owner.runSteps({[&] {
             GetWindowRect(box(), &s.window);
             GetWindowRect(GetDlgItem(box(), 0xFFFF), &s.text);
-            key(VK_RETURN);
+            queueKey(VK_RETURN);
         }});
         MessageBoxW(owner.hwnd, body.c_str(), u"ZORPA!", MB_OK | MB_ICONWARNING);
         return s;
@@ -137,7 +137,7 @@ TEST_F(MessageBox, OwnerTimerFiresWhileTheBoxIsUp) {
     int ticks = 0;
     owner.runSteps({[] {}, [] {}, [] {}, [&] {
                         ticks = owner.timerTicks;
-                        key(VK_RETURN);
+                        queueKey(VK_RETURN);
                     }});
     EXPECT_EQ(MessageBoxW(owner.hwnd, u"Wait", u"ZORPA!", MB_OK), IDOK);
     KillTimer(owner.hwnd, 1);
@@ -162,7 +162,7 @@ TEST_F(MessageBox, LooksRight) {
         SCOPED_TRACE(c.golden);
         owner.runSteps({[] {}, [&] {
                             expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / c.golden);
-                            key(VK_RETURN);
+                            queueKey(VK_RETURN);
                         }});
         MessageBoxW(owner.hwnd, c.text, c.caption, c.type);
     }

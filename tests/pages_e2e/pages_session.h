@@ -61,10 +61,7 @@ inline void writeBytes(const fs::path& path, const std::vector<unsigned char>& b
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<unsigned char> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ce::testing::readBytes;
 
 inline std::string narrow(const char16_t* s) {
     std::string out;
@@ -82,7 +79,7 @@ class Session : public zorpa_e2e::Device {
 protected:
     // A 240x320 device at a fixed morning, the program started and its window shown.
     void openProgram() {
-        makeDevice("240x320");
+        makeInstalledDevice("--screen 240x320");
         if (HasFatalFailure()) return;
         ASSERT_EQ(ce("clock set \"2026-03-05 09:00:00\"").code, 0);
         showProgram();
@@ -97,7 +94,6 @@ protected:
         originY = main.rect[1] + 1;
         width = main.width() - 2;
     }
-    fs::path devicePath(const std::string& rel) const { return root / "fs" / rel; }
 
     // Input is only queued by `cedevice tap`: whatever reads the device's state lets the program handle it
     // first. (`cedevice windows` and `screenshot` wait by themselves.)

@@ -14,7 +14,7 @@ const std::u16string kInstalled = u"\\Program Files\\Zorpa\\zorpa.wav";
 class SoundsOnDevice : public Session {
 protected:
     void SetUp() override {
-        makeDevice("240x320");
+        makeInstalledDevice("--screen 240x320");
         if (HasFatalFailure()) return;
         ASSERT_EQ(ce("clock set \"2026-03-05 09:00:00\"").code, 0);
         writeBytes(devicePath("My Documents/chime.wav"), toneWav(1));

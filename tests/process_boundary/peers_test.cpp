@@ -10,6 +10,7 @@
 #include "boundary.h"
 #include "common/socket_line.h"
 #include "kernel/kernel.h"
+#include "startup/startup.h"
 #include "system/process.h"
 #include "windows.h"
 
@@ -160,7 +161,7 @@ TEST_F(Boundary, GarbageFromAProgramIsAnErrorForCedevice) {
 TEST_F(Boundary, GarbageFromAProgramFindsNoWindow) {
     std::string error;
     ASSERT_TRUE(ce::Process::init(root, "headless", error)) << error;
-    ASSERT_TRUE(ce::kernel::startUp(false, error)) << error;
+    ASSERT_TRUE(ce::startup::startUp(false, error)) << error;
     for (const char* reply : {"hwnd 123456789012345678901234567890\n", "hwnd -5\n", "hwnd abc\n", "hwnd \n",
                               "hwnd 0\n", "hwnd 12 13\n", "none\n", "\n"}) {
         SCOPED_TRACE(reply);

@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(Program, SimultaneousStartsRunOneCopyAndTheAlarmComesUp) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     const int rounds = std::getenv("BOUNDARY_ROUNDS") ? std::atoi(std::getenv("BOUNDARY_ROUNDS")) : 20;
     for (int copies : {2, 4}) {
         for (int round = 0; round < rounds; ++round) {
@@ -131,7 +131,7 @@ TEST_F(Program, SimultaneousStartsRunOneCopyAndTheAlarmComesUp) {
 }
 
 TEST_F(Program, ATerminationSignalSavesWhatIsBeingTyped) {
-    makeDevice("240x320");
+    makeInstalledDevice("--screen 240x320");
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         const std::string word = "kept" + std::to_string(sig);

@@ -11,71 +11,30 @@
 #include <vector>
 
 #include "store/file_format.h"
-#include "support/run_command.h"
+#include "support/data_file.h"
+#include "support/installed_device.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Result = ce::testing::CommandResult;
-using ce::testing::runCommand;
+using ce::testing::Rect;
+using ce::testing::rectOf;
 
-Result run(const std::string& command) { return runCommand(command); }
-
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int cx() const { return (left + right) / 2; }
-    int cy() const { return (top + bottom) / 2; }
-};
-
-class Reminder : public ::testing::Test {
+class Reminder : public ce::testing::InstalledDevice {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ce-reminder-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ASSERT_EQ(ce("init").code, 0);
-        ASSERT_EQ(run(std::string(BIN_DIR) + "/zorpa-setup --root " + root.string() + " --no-desktop-entry").code, 0);
-    }
-    void TearDown() override {
-        ce("stop");
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    Result ce(const std::string& args) {
-        return run(std::string(BIN_DIR) + "/cedevice --root " + root.string() + " " + args);
-    }
+    void SetUp() override { makeInstalledDevice(); }
     // The line of `cedevice windows` that has `needle`.
-    std::string window(const std::string& needle) {
-        std::string all = ce("windows").out;
-        size_t at = all.find(needle);
-        if (at == std::string::npos) return "";
-        size_t start = all.rfind('\n', at);
-        start = start == std::string::npos ? 0 : start + 1;
-        return all.substr(start, all.find('\n', at) - start);
-    }
-    static Rect rectOf(const std::string& line) {
-        Rect r;
-        size_t at = line.find("\"rect\":[");
-        if (at != std::string::npos)
-            std::sscanf(line.c_str() + at + 8, "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
-        return r;
-    }
+    std::string window(const std::string& needle) { return windowLine({needle}); }
     void tap(const Rect& r) { ASSERT_EQ(ce("tap " + std::to_string(r.cx()) + " " + std::to_string(r.cy())).code, 0); }
     PageRecord firstPage() {
-        PageRecord rec{};
-        std::ifstream in(root / "fs" / "Program Files" / "Zorpa" / "zorpa.dat", std::ios::binary);
-        FileHeader h{};
-        in.read(reinterpret_cast<char*>(&h), sizeof h);
-        in.seekg(slotOffset(h.pageOrder[0]));
-        in.read(reinterpret_cast<char*>(&rec), sizeof rec);
-        return rec;
+        return ce::testing::DataFile::read(devicePath("Program Files/Zorpa/zorpa.dat")).atPosition(0);
     }
-    fs::path root;
 };
 
 TEST_F(Reminder, TenMinutesLaterTheDeviceStartsTheProgramAndATapAcknowledges) {
     ASSERT_EQ(ce("clock set \"2026-03-05 09:58:30\"").code, 0);
-    ASSERT_EQ(ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe'").code, 0);
+    ASSERT_EQ(runProgram().code, 0);
     // Started by the user, the program waits in the notification area; its icon shows the window.
     EXPECT_NE(window("\"class\":\"ZORPA!\"").find("\"visible\":false"), std::string::npos);
     tap(rectOf(window("\"kind\":\"notifyicon\"")));
@@ -84,7 +43,7 @@ TEST_F(Reminder, TenMinutesLaterTheDeviceStartsTheProgramAndATapAcknowledges) {
     // Choose "10 minutes" in the interval list.
     tap(rectOf(window("\"class\":\"COMBOBOX\"")));
     Rect list = rectOf(window("\"class\":\"ComboLBox\""));
-    ASSERT_GT(list.bottom, list.top);
+    ASSERT_GT(list.b, list.t);
     std::string combo = window("\"class\":\"COMBOBOX\"");
     ASSERT_NE(combo.find("\"10 minutes\""), std::string::npos);
     // "10 minutes" is five entries below "1 minute"; Enter chooses it.
@@ -105,7 +64,7 @@ TEST_F(Reminder, TenMinutesLaterTheDeviceStartsTheProgramAndATapAcknowledges) {
 
     // Close the program with its close button; the device starts it again at the moment.
     Rect shown = rectOf(window("\"class\":\"ZORPA!\""));
-    ce("tap " + std::to_string(shown.right - 8) + " " + std::to_string(shown.top + 8));
+    ce("tap " + std::to_string(shown.r - 8) + " " + std::to_string(shown.t + 8));
     for (int i = 0; i < 100 && !window("\"class\":\"ZORPA!\"").empty(); ++i) ce("wait-idle --timeout 1");
     ASSERT_EQ(window("\"class\":\"ZORPA!\""), "");
     ASSERT_EQ(ce("clock advance 600").code, 0);
@@ -126,7 +85,7 @@ TEST_F(Reminder, TenMinutesLaterTheDeviceStartsTheProgramAndATapAcknowledges) {
 
     // A tap on the close button acknowledges and does nothing else.
     Rect top = rectOf(main);
-    ASSERT_EQ(ce("tap " + std::to_string(top.right - 8) + " " + std::to_string(top.top + 8)).code, 0);
+    ASSERT_EQ(ce("tap " + std::to_string(top.r - 8) + " " + std::to_string(top.t + 8)).code, 0);
     ce("wait-idle");
     PageRecord done = firstPage();
     EXPECT_EQ(done.alarmTime.dwLowDateTime, 0u);

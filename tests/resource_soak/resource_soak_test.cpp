@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/installed_device.h"
 #include "support/program_socket.h"
-#include "support/run_command.h"
 #include "support/window_list.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +26,6 @@ using ce::testing::lineWith;
 using ce::testing::ProgramSocket;
 using ce::testing::Rect;
 using ce::testing::rectOf;
-using ce::testing::runCommand;
 
 constexpr unsigned kVkUp = 0x26, kVkDown = 0x28, kVkEnd = 0x23, kVkEnter = 0x0D, kVkEscape = 0x1B;
 constexpr int kPages = 6;
@@ -47,19 +46,16 @@ int topLevels(const std::string& all) {
 const char* const kCounted[] = {"windows", "classes", "timers", "dcs", "bitmaps", "pens",
                                 "brushes", "fonts",   "icons",  "handles"};
 
-class ResourceSoak : public ::testing::Test {
+class ResourceSoak : public ce::testing::InstalledDevice {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ce-resource-soak-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ASSERT_EQ(ce("init").code, 0);
-        auto setup = runCommand(std::string(BIN_DIR) + "/zorpa-setup --root " + root.string() + " --no-desktop-entry");
-        ASSERT_EQ(setup.code, 0) << setup.out;
+        makeInstalledDevice();
+        if (HasFatalFailure()) return;
         // Under the address sanitizer freed blocks are held back for a while, which reads as resident memory
         // growing; the program is started without that hold so its memory means what it does in a release.
         const char* asan = std::getenv("ASAN_OPTIONS");
         ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=0").c_str(), 1);
-        auto started = ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe'");
+        auto started = runProgram();
         ASSERT_EQ(started.code, 0) << started.out;
         program = std::make_unique<ProgramSocket>(root, std::atoi(started.out.c_str()));
         ASSERT_TRUE(program->idle());
@@ -75,14 +71,6 @@ protected:
         canvas = rectOf(lineWith(all, {"\"class\":\"PIC\""}));
         for (int i = 1; i < kPages; ++i) ASSERT_TRUE(client(5, 46));   // "new page"
         ASSERT_NE(lineWith(program->windows(), {"\"max\":" + std::to_string(kPages - 1)}), "");
-    }
-    void TearDown() override {
-        ce("stop");
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    ce::testing::CommandResult ce(const std::string& args) {
-        return runCommand(std::string(BIN_DIR) + "/cedevice --root " + root.string() + " " + args);
     }
     bool tapAt(const Rect& r) { return r.r > r.l && program->tap(r.cx(), r.cy()); }
     bool client(int x, int y) { return program->tap(originX + x, originY + y); }
@@ -143,7 +131,6 @@ protected:
         dialog(n % 5);
     }
 
-    fs::path root;
     std::unique_ptr<ProgramSocket> program;
     int originX = 0, originY = 0, clientWidth = 0;
     Rect combo, canvas;

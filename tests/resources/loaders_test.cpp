@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gdi/icon.h"
-#include "system/resources.h"
+#include "resources/resources.h"
 #include "windows.h"
 
 namespace {

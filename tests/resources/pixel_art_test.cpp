@@ -4,7 +4,7 @@
 
 #include "dib.h"
 #include "pixelart.h"
-#include "system/resources.h"
+#include "resources/resources.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "common/utf.h"
 #include "system/process.h"
-#include "system/sound.h"
+#include "sound/sound.h"
 #include "windows.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "device_fixture.h"
-#include "system/files.h"
+#include "support/device_fixture.h"
+#include "files/files.h"
 #include "windows.h"
 
 namespace fs = std::filesystem;
@@ -18,11 +18,11 @@ namespace {
 
 using ce::files::Resolve;
 
-class ConfinedOpen : public DeviceTest {
+class ConfinedOpen : public ce::testing::DeviceFixture {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        outside = tmp.dir() / "outside";
+        DeviceFixture::SetUp();
+        outside = scratch() / "outside";
         fs::create_directories(outside);
         hostWrite(outside / "secret.txt", "secret");
     }
@@ -35,12 +35,12 @@ protected:
 };
 
 TEST_F(ConfinedOpen, NoLinkIsFollowedAndNothingOutsideIsReachedEitherWay) {
-    fs::create_directories(fs() / "dir");
-    hostWrite(fs() / "dir" / "plain.txt", "plain");
-    fs::create_symlink(outside / "secret.txt", fs() / "dir" / "file-link");
-    fs::create_directory_symlink(outside, fs() / "dir-link");
-    fs::create_symlink("plain.txt", fs() / "dir" / "inside-link");
-    int base = ::open(fs().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fs::create_directories(fsDir() / "dir");
+    hostWrite(fsDir() / "dir" / "plain.txt", "plain");
+    fs::create_symlink(outside / "secret.txt", fsDir() / "dir" / "file-link");
+    fs::create_directory_symlink(outside, fsDir() / "dir-link");
+    fs::create_symlink("plain.txt", fsDir() / "dir" / "inside-link");
+    int base = ::open(fsDir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(base, 0);
     const struct {
         const char* path;
@@ -66,15 +66,15 @@ TEST_F(ConfinedOpen, NoLinkIsFollowedAndNothingOutsideIsReachedEitherWay) {
 
 TEST_F(ConfinedOpen, AFolderSwappedForALinkDuringOpensNeverLeadsOutside) {
     // "race" flips between a real folder and a link to the outside, as fast as the host can rename.
-    fs::create_directories(fs() / "race");
-    hostWrite(fs() / "race" / "secret.txt", "inside");
-    fs::create_directory_symlink(outside, fs() / "other");
+    fs::create_directories(fsDir() / "race");
+    hostWrite(fsDir() / "race" / "secret.txt", "inside");
+    fs::create_directory_symlink(outside, fsDir() / "other");
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
-        std::string a = (fs() / "race").string(), b = (fs() / "other").string();
+        std::string a = (fsDir() / "race").string(), b = (fsDir() / "other").string();
         while (!stop) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
     });
-    int base = ::open(fs().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int base = ::open(fsDir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     int leaks = 0, opened = 0;
     for (int i = 0; i < 3000; ++i) {
         // Through the API (lookup, then open) and through both resolutions directly.
@@ -104,8 +104,8 @@ TEST_F(ConfinedOpen, AFolderSwappedForALinkDuringOpensNeverLeadsOutside) {
 }
 
 TEST_F(ConfinedOpen, AFileWithASecondNameIsReadButNeverWritten) {
-    fs::create_hard_link(outside / "secret.txt", fs() / "My Documents" / "linked.txt");
-    hostWrite(fs() / "My Documents" / "source.txt", "overwrite");
+    fs::create_hard_link(outside / "secret.txt", fsDir() / "My Documents" / "linked.txt");
+    hostWrite(fsDir() / "My Documents" / "source.txt", "overwrite");
     HANDLE h = CreateFileW(u"\\My Documents\\linked.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -123,7 +123,7 @@ TEST_F(ConfinedOpen, AFileWithASecondNameIsReadButNeverWritten) {
 }
 
 TEST_F(ConfinedOpen, AFifoIsRefusedWithoutWaitingForAWriter) {
-    ASSERT_EQ(::mkfifo((fs() / "My Documents" / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((fsDir() / "My Documents" / "pipe").c_str(), 0600), 0);
     for (DWORD access : {DWORD(GENERIC_READ), DWORD(GENERIC_WRITE)}) {
         SetLastError(0);
         EXPECT_EQ(CreateFileW(u"\\My Documents\\pipe", access, 0, nullptr, OPEN_EXISTING, 0, nullptr),

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 #include "common/utf.h"
 #include "windows.h"
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Files : public DeviceTest {
+class Files : public ce::testing::DeviceFixture {
 protected:
     HANDLE open(const char16_t* path, DWORD access, DWORD share, DWORD disposition) {
         return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -32,14 +32,14 @@ int inChild(Fn child) {
 }
 
 TEST_F(Files, PathsThatLeaveTheDeviceFailLikeMissingFiles) {
-    fs::path outside = tmp.dir() / "outside";
+    fs::path outside = scratch() / "outside";
     fs::create_directories(outside);
     hostWrite(outside / "secret.txt", "secret");
-    hostWrite(tmp.root().dir() / "secret.txt", "secret");
-    fs::create_directory_symlink(outside, fs() / "out");
-    fs::create_symlink(outside / "secret.txt", fs() / "My Documents" / "link.txt");
-    fs::create_directory_symlink(fs() / "Windows", fs() / "win");   // a link that stays inside is fine
-    hostWrite(fs() / "Windows" / "inside.txt", "inside");
+    hostWrite(root() / "secret.txt", "secret");
+    fs::create_directory_symlink(outside, fsDir() / "out");
+    fs::create_symlink(outside / "secret.txt", fsDir() / "My Documents" / "link.txt");
+    fs::create_directory_symlink(fsDir() / "Windows", fsDir() / "win");   // a link that stays inside is fine
+    hostWrite(fsDir() / "Windows" / "inside.txt", "inside");
 
     const char16_t* escapes[] = {
         u"..\\secret.txt",
@@ -66,7 +66,7 @@ TEST_F(Files, PathsThatLeaveTheDeviceFailLikeMissingFiles) {
         EXPECT_EQ(open(path, GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
     }
     EXPECT_EQ(hostRead(outside / "secret.txt"), "secret");
-    EXPECT_EQ(hostRead(tmp.root().dir() / "secret.txt"), "secret");
+    EXPECT_EQ(hostRead(root() / "secret.txt"), "secret");
     EXPECT_FALSE(fs::exists(outside / "new.txt"));
 
     // An absolute host path is just a device path: it names nothing outside.
@@ -79,7 +79,7 @@ TEST_F(Files, PathsThatLeaveTheDeviceFailLikeMissingFiles) {
 }
 
 TEST_F(Files, NamesAreFoundWhateverTheirCase) {
-    hostWrite(fs() / "My Documents" / "Note.TXT", "note");
+    hostWrite(fsDir() / "My Documents" / "Note.TXT", "note");
     HANDLE h = open(u"\\my documents\\NOTE.txt", GENERIC_READ, 0, OPEN_EXISTING);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     char buf[8] = {};
@@ -94,12 +94,12 @@ TEST_F(Files, NamesAreFoundWhateverTheirCase) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     CloseHandle(h);
     int count = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(fs() / "My Documents")) ++count;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(fsDir() / "My Documents")) ++count;
     EXPECT_EQ(count, 1);
 
     // Two host names differing only in case: the exact spelling wins.
-    hostWrite(fs() / "Temp" / "a.txt", "lower");
-    hostWrite(fs() / "Temp" / "A.TXT", "upper");
+    hostWrite(fsDir() / "Temp" / "a.txt", "lower");
+    hostWrite(fsDir() / "Temp" / "A.TXT", "upper");
     h = open(u"\\Temp\\A.TXT", GENERIC_READ, 0, OPEN_EXISTING);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &done, nullptr));
@@ -108,7 +108,7 @@ TEST_F(Files, NamesAreFoundWhateverTheirCase) {
 }
 
 TEST_F(Files, DispositionsAndTheirErrors) {
-    hostWrite(fs() / "exists.dat", "0123456789");
+    hostWrite(fsDir() / "exists.dat", "0123456789");
     const struct {
         const char16_t* path;
         DWORD disposition;
@@ -131,7 +131,7 @@ TEST_F(Files, DispositionsAndTheirErrors) {
     for (const auto& c : cases) {
         std::string name(c.path, c.path + std::char_traits<char16_t>::length(c.path));
         SCOPED_TRACE(name + " disposition " + std::to_string(c.disposition));
-        if (c.contentAfter == "0123456789" || c.disposition == CREATE_ALWAYS) hostWrite(fs() / "exists.dat", "0123456789");
+        if (c.contentAfter == "0123456789" || c.disposition == CREATE_ALWAYS) hostWrite(fsDir() / "exists.dat", "0123456789");
         SetLastError(12345);
         HANDLE h = open(c.path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
@@ -141,20 +141,20 @@ TEST_F(Files, DispositionsAndTheirErrors) {
         }
         std::string hostName = name.substr(name.find_last_of('\\') + 1);
         if (name.find("Folder") == std::string::npos && hostName != "Windows") {
-            EXPECT_EQ(hostRead(fs() / hostName), c.contentAfter);
+            EXPECT_EQ(hostRead(fsDir() / hostName), c.contentAfter);
         }
     }
-    hostWrite(fs() / "exists.dat", "0123456789");
+    hostWrite(fsDir() / "exists.dat", "0123456789");
     HANDLE h = open(u"\\exists.dat", GENERIC_WRITE, 0, TRUNCATE_EXISTING);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
-    EXPECT_EQ(hostRead(fs() / "exists.dat"), "");
+    EXPECT_EQ(hostRead(fsDir() / "exists.dat"), "");
     EXPECT_EQ(open(u"\\exists.dat", GENERIC_READ, 0, TRUNCATE_EXISTING), INVALID_HANDLE_VALUE) << "needs write access";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(Files, ShareModeZeroKeepsEveryOtherOpenOut) {
-    hostWrite(fs() / "data.dat", "keep me");
+    hostWrite(fsDir() / "data.dat", "keep me");
     const struct {
         DWORD first, second;
         bool secondOpens;
@@ -179,7 +179,7 @@ TEST_F(Files, ShareModeZeroKeepsEveryOtherOpenOut) {
         // A refused CREATE_ALWAYS must not have emptied the file that is held.
         if (!c.secondOpens) {
             EXPECT_EQ(open(u"\\data.dat", GENERIC_WRITE, c.second, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
-            EXPECT_EQ(hostRead(fs() / "data.dat"), "keep me");
+            EXPECT_EQ(hostRead(fsDir() / "data.dat"), "keep me");
             EXPECT_FALSE(DeleteFileW(u"\\data.dat"));
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
         }
@@ -192,7 +192,7 @@ TEST_F(Files, ShareModeZeroKeepsEveryOtherOpenOut) {
 }
 
 TEST_F(Files, ShareModeZeroHoldsAgainstAnotherProcess) {
-    hostWrite(fs() / "data.dat", "x");
+    hostWrite(fsDir() / "data.dat", "x");
     HANDLE held = open(u"\\data.dat", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     auto tryOpen = [this]() {
@@ -300,7 +300,7 @@ TEST_F(Files, EachHandleKeepsItsOwnPointer) {
     EXPECT_FALSE(WriteFile(reader, "q", 1, &done, nullptr));
     EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_CURRENT), 1u);
     for (HANDLE h : {a, b, reader}) CloseHandle(h);
-    EXPECT_EQ(hostRead(fs() / "My Documents" / "two.dat"), std::string("ab") + std::string(3, '\0'));
+    EXPECT_EQ(hostRead(fsDir() / "My Documents" / "two.dat"), std::string("ab") + std::string(3, '\0'));
 }
 
 TEST_F(Files, ReadAndWriteCountTheBytesDone) {
@@ -336,7 +336,7 @@ TEST_F(Files, ReadAndWriteCountTheBytesDone) {
     EXPECT_EQ(moveHigh, 1);
     EXPECT_TRUE(FlushFileBuffers(h));
     EXPECT_TRUE(CloseHandle(h));
-    EXPECT_EQ(hostRead(fs() / "My Documents" / "rw.dat"), "01234");
+    EXPECT_EQ(hostRead(fsDir() / "My Documents" / "rw.dat"), "01234");
 
     // A closed handle is gone.
     EXPECT_FALSE(ReadFile(h, buf, 1, &done, nullptr));
@@ -345,7 +345,7 @@ TEST_F(Files, ReadAndWriteCountTheBytesDone) {
 }
 
 TEST_F(Files, AccessIsEnforcedPerHandle) {
-    hostWrite(fs() / "ro.dat", "abc");
+    hostWrite(fsDir() / "ro.dat", "abc");
     HANDLE reader = open(u"\\ro.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     DWORD done = 5;
@@ -360,7 +360,7 @@ TEST_F(Files, AccessIsEnforcedPerHandle) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     CloseHandle(reader);
     CloseHandle(writer);
-    EXPECT_EQ(hostRead(fs() / "ro.dat"), "abc");
+    EXPECT_EQ(hostRead(fsDir() / "ro.dat"), "abc");
 }
 
 TEST_F(Files, AFailedWriteReportsWhatWasWritten) {
@@ -380,15 +380,15 @@ TEST_F(Files, AFailedWriteReportsWhatWasWritten) {
         return 0;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(hostRead(fs() / "big.dat").size(), 100u);
+    EXPECT_EQ(hostRead(fsDir() / "big.dat").size(), 100u);
 }
 
 TEST_F(Files, FindListsMatchingEntriesWithTheirDetails) {
-    hostWrite(fs() / "My Documents" / "a.wav", "12345");
-    hostWrite(fs() / "My Documents" / "B.WAV", "1");
-    hostWrite(fs() / "My Documents" / "c.txt", "");
-    hostWrite(fs() / "My Documents" / "noext", "");
-    fs::create_directory(fs() / "My Documents" / "Sub.wav");
+    hostWrite(fsDir() / "My Documents" / "a.wav", "12345");
+    hostWrite(fsDir() / "My Documents" / "B.WAV", "1");
+    hostWrite(fsDir() / "My Documents" / "c.txt", "");
+    hostWrite(fsDir() / "My Documents" / "noext", "");
+    fs::create_directory(fsDir() / "My Documents" / "Sub.wav");
     const struct {
         const char16_t* pattern;
         std::set<std::u16string> names;
@@ -450,20 +450,20 @@ TEST_F(Files, ManagingFilesAndFolders) {
     EXPECT_EQ(GetFileAttributesW(u"\\PROGRAM FILES\\zorpa"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributesW(u"\\"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 
-    hostWrite(fs() / "Program Files" / "Zorpa" / "zorpa.wav", "RIFF");
+    hostWrite(fsDir() / "Program Files" / "Zorpa" / "zorpa.wav", "RIFF");
     EXPECT_TRUE(CopyFileW(u"\\Program Files\\Zorpa\\zorpa.wav", u"\\My Documents\\copy.wav", TRUE));
     EXPECT_FALSE(CopyFileW(u"\\Program Files\\Zorpa\\zorpa.wav", u"\\My Documents\\COPY.wav", TRUE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
-    hostWrite(fs() / "My Documents" / "copy.wav", "longer old content");
+    hostWrite(fsDir() / "My Documents" / "copy.wav", "longer old content");
     EXPECT_TRUE(CopyFileW(u"\\Program Files\\Zorpa\\zorpa.wav", u"\\My Documents\\COPY.wav", FALSE));
-    EXPECT_EQ(hostRead(fs() / "My Documents" / "copy.wav"), "RIFF");
+    EXPECT_EQ(hostRead(fsDir() / "My Documents" / "copy.wav"), "RIFF");
 
     EXPECT_FALSE(MoveFileW(u"\\My Documents\\copy.wav", u"\\Program Files\\Zorpa\\zorpa.wav"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileW(u"\\My Documents\\copy.wav", u"\\Temp\\moved.wav"));
     EXPECT_TRUE(MoveFileW(u"\\temp\\MOVED.WAV", u"\\Temp\\Moved.Wav")) << "renaming to another case";
-    EXPECT_TRUE(fs::exists(fs() / "Temp" / "Moved.Wav"));
-    EXPECT_FALSE(fs::exists(fs() / "Temp" / "moved.wav"));
+    EXPECT_TRUE(fs::exists(fsDir() / "Temp" / "Moved.Wav"));
+    EXPECT_FALSE(fs::exists(fsDir() / "Temp" / "moved.wav"));
     EXPECT_FALSE(MoveFileW(u"\\Program Files", u"\\Program Files\\Zorpa\\inner"));
 
     EXPECT_FALSE(RemoveDirectoryW(u"\\Program Files\\Zorpa"));
@@ -484,16 +484,10 @@ TEST_F(Files, ManagingFilesAndFolders) {
 namespace {
 
 // A device whose object store holds 10,000 bytes.
-class SmallStorage : public ::testing::Test {
+class SmallStorage : public ce::testing::DeviceFixture {
 protected:
     static constexpr uint64_t kSize = 10'000;
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(tmp.root().create(error)) << error;
-        ASSERT_TRUE(tmp.root().writeProfile({240, 320, 3, kSize}));
-        ASSERT_TRUE(ce::Process::init(tmp.root().dir(), "headless", error)) << error;
-    }
-    void TearDown() override { ce::Process::shutdown(); }
+    ce::Profile profile() const override { return {240, 320, 3, kSize}; }
     static uint64_t freeBytes() {
         ULARGE_INTEGER free{}, total{}, totalFree{};
         EXPECT_TRUE(GetDiskFreeSpaceExW(u"\\", &free, &total, &totalFree));
@@ -503,10 +497,9 @@ protected:
     }
     uint64_t hostSize(const char* name) const {
         std::error_code ec;
-        auto n = fs::file_size(tmp.root().fsDir() / name, ec);
+        auto n = fs::file_size(fsDir() / name, ec);
         return ec ? 0 : n;
     }
-    TempRoot tmp;
 };
 
 TEST_F(SmallStorage, GrowthPastTheSizeFailsWholeWhileRewritesAndShrinkingWork) {
@@ -567,7 +560,7 @@ TEST_F(SmallStorage, CopyNeedsRoomForTheWholeCopyAndDeletingMakesRoom) {
     CloseHandle(a);
     EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\copy.dat", FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-    EXPECT_FALSE(fs::exists(tmp.root().fsDir() / "copy.dat"));
+    EXPECT_FALSE(fs::exists(fsDir() / "copy.dat"));
     // Files anywhere on the device count.
     HANDLE doc = CreateFileW(u"\\My Documents\\n.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_FALSE(WriteFile(doc, data.data(), 4001, &done, nullptr));
@@ -586,7 +579,7 @@ TEST_F(Files, WithoutAStorageSizeTheHostDiskIsReported) {
 
 // The read-only attribute holds for every caller, root included, as it does on the device.
 TEST_F(Files, AReadOnlyFileRefusesWritesUntilTheAttributeIsCleared) {
-    hostWrite(fs() / "ro.dat", "kept");
+    hostWrite(fsDir() / "ro.dat", "kept");
     ASSERT_TRUE(SetFileAttributesW(u"\\ro.dat", FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(GetFileAttributesW(u"\\ro.dat") & FILE_ATTRIBUTE_READONLY);
     WIN32_FIND_DATAW found{};
@@ -616,9 +609,9 @@ TEST_F(Files, AReadOnlyFileRefusesWritesUntilTheAttributeIsCleared) {
     }
     EXPECT_FALSE(DeleteFileW(u"\\ro.dat"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    hostWrite(fs() / "other.dat", "other");
+    hostWrite(fsDir() / "other.dat", "other");
     EXPECT_FALSE(CopyFileW(u"\\other.dat", u"\\ro.dat", FALSE));
-    EXPECT_EQ(hostRead(fs() / "ro.dat"), "kept");
+    EXPECT_EQ(hostRead(fsDir() / "ro.dat"), "kept");
     // A rename is allowed and the attribute goes with the file.
     ASSERT_TRUE(MoveFileW(u"\\ro.dat", u"\\moved.dat"));
     EXPECT_TRUE(GetFileAttributesW(u"\\moved.dat") & FILE_ATTRIBUTE_READONLY);
@@ -629,7 +622,7 @@ TEST_F(Files, AReadOnlyFileRefusesWritesUntilTheAttributeIsCleared) {
     DWORD done = 0;
     EXPECT_TRUE(WriteFile(h, "new!", 4, &done, nullptr));
     CloseHandle(h);
-    EXPECT_EQ(hostRead(fs() / "moved.dat"), "new!");
+    EXPECT_EQ(hostRead(fsDir() / "moved.dat"), "new!");
     EXPECT_TRUE(DeleteFileW(u"\\moved.dat"));
     EXPECT_FALSE(SetFileAttributesW(u"\\moved.dat", FILE_ATTRIBUTE_READONLY));
 }

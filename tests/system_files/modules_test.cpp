@@ -1,4 +1,4 @@
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 #include "system/modules.h"
 #include "windows.h"
 #include "commctrl.h"
@@ -6,7 +6,7 @@
 
 namespace {
 
-using Modules = DeviceTest;
+using Modules = ce::testing::DeviceFixture;
 
 TEST_F(Modules, BuiltInLibrariesExportTheirFunctions) {
     const struct {
@@ -58,10 +58,8 @@ TEST_F(Modules, VersionComesFromTheProfile) {
     ASSERT_TRUE(GetVersionExW(&info));
     EXPECT_EQ(info.dwMajorVersion, 3u);
     EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_CE));
-    ce::Process::shutdown();
-    ASSERT_TRUE(tmp.root().writeProfile({240, 320, 1}));
-    std::string error;
-    ASSERT_TRUE(ce::Process::init(tmp.root().dir(), "headless", error)) << error;
+    restartWith({240, 320, 1});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(GetVersionExW(&info));
     EXPECT_EQ(info.dwMajorVersion, 1u);
 }

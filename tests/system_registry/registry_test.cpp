@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 #include "common/utf.h"
-#include "system/registry.h"
+#include "registry/registry.h"
 #include "windows.h"
 
 namespace {
 
 const char16_t* const kAppKey = u"Software\\Apps\\Velmont Zorpa!";
 
-class Registry : public DeviceTest {
+class Registry : public ce::testing::DeviceFixture {
 protected:
     HKEY createApp(DWORD* disposition = nullptr) {
         HKEY key = nullptr;
@@ -132,7 +132,7 @@ TEST_F(Registry, EveryTypeSurvivesTheFileByteForByte) {
     // The file alone holds them: parse it afresh, as another process would.
     ce::registry::Data fromFile;
     std::string parseError;
-    ASSERT_TRUE(ce::registry::parse(*ce::readWholeFile(tmp.root().registryFile()), fromFile, parseError)) << parseError;
+    ASSERT_TRUE(ce::registry::parse(*ce::readWholeFile(device().registryFile()), fromFile, parseError)) << parseError;
     ce::registry::Key* app = fromFile.find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\apps\\Velmont Zorpa!");
     ASSERT_NE(app, nullptr);
     ASSERT_EQ(app->values.size(), std::size(values));
@@ -143,12 +143,12 @@ TEST_F(Registry, EveryTypeSurvivesTheFileByteForByte) {
         EXPECT_EQ(back->data, v.data) << ce::toUtf8(v.name);
     }
 
-    std::string text = *ce::readWholeFile(tmp.root().registryFile());
+    std::string text = *ce::readWholeFile(device().registryFile());
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Apps\\Velmont Zorpa!]"), std::string::npos) << text;
     EXPECT_NE(text.find("@=sz:\"unnamed\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"Dword\"=dword:8000002a"), std::string::npos) << text;
     std::string error;
-    EXPECT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+    EXPECT_TRUE(ce::registry::check(device(), error)) << error;
 }
 
 TEST_F(Registry, DeletingValuesAndKeys) {
@@ -170,11 +170,11 @@ TEST_F(Registry, DeletingValuesAndKeys) {
 
 TEST_F(Registry, DirectAccessByKeyPath) {
     std::string error;
-    ASSERT_TRUE(ce::registry::setString(tmp.root(), u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"InstallDir",
+    ASSERT_TRUE(ce::registry::setString(device(), u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"InstallDir",
                                         u"\\Program Files\\Zorpa", error))
         << error;
     std::u16string text;
-    ASSERT_TRUE(ce::registry::getString(tmp.root(), u"HKEY_LOCAL_MACHINE\\software\\apps\\VELMONT ZORPA!",
+    ASSERT_TRUE(ce::registry::getString(device(), u"HKEY_LOCAL_MACHINE\\software\\apps\\VELMONT ZORPA!",
                                         u"installdir", text, error))
         << error;
     EXPECT_EQ(text, u"\\Program Files\\Zorpa");
@@ -186,7 +186,7 @@ TEST_F(Registry, DirectAccessByKeyPath) {
     DWORD dword = 7;
     ASSERT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dword), 4), ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_TRUE(ce::registry::getString(tmp.root(), u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"DefAlarmSnd", text, error));
+    ASSERT_TRUE(ce::registry::getString(device(), u"HKLM\\Software\\Apps\\Velmont Zorpa!", u"DefAlarmSnd", text, error));
     EXPECT_EQ(text, u"\\x.wav");
     const struct {
         const char16_t* key;
@@ -196,7 +196,7 @@ TEST_F(Registry, DirectAccessByKeyPath) {
                     {u"HKLM\\\\Software", u"InstallDir"}};
     for (const auto& f : failures) {
         error.clear();
-        EXPECT_FALSE(ce::registry::getString(tmp.root(), f.key, f.value, text, error));
+        EXPECT_FALSE(ce::registry::getString(device(), f.key, f.value, text, error));
         EXPECT_FALSE(error.empty());
     }
 }
@@ -221,24 +221,24 @@ TEST_F(Registry, DamagedFilesAreReportedNotFatal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc) << c.text;
+        std::ofstream(device().registryFile(), std::ios::binary | std::ios::trunc) << c.text;
         std::string error;
-        EXPECT_FALSE(ce::registry::check(tmp.root(), error));
+        EXPECT_FALSE(ce::registry::check(device(), error));
         EXPECT_NE(error.find(c.line), std::string::npos) << error;
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_BADDB);
         EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"B", 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_BADDB);
         // A damaged file is left for the user to repair, not overwritten.
-        EXPECT_EQ(*ce::readWholeFile(tmp.root().registryFile()), c.text);
+        EXPECT_EQ(*ce::readWholeFile(device().registryFile()), c.text);
     }
     // Repaired, it works again.
-    std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc)
+    std::ofstream(device().registryFile(), std::ios::binary | std::ios::trunc)
         << "; fixed by hand\r\n[HKLM\\A]\r\n  \"x\" = dword:1\n";
     std::string error;
-    EXPECT_FALSE(ce::registry::check(tmp.root(), error)) << "spaces around '=' are not the format";
-    std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc)
+    EXPECT_FALSE(ce::registry::check(device(), error)) << "spaces around '=' are not the format";
+    std::ofstream(device().registryFile(), std::ios::binary | std::ios::trunc)
         << "; fixed by hand\r\n[HKLM\\A]\r\n  \"x\"=dword:1  \n";
-    EXPECT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+    EXPECT_TRUE(ce::registry::check(device(), error)) << error;
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -257,7 +257,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
             if (RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != ERROR_SUCCESS) return 92;
             // Every moment the file must parse.
             std::string parseError;
-            if (!ce::registry::check(tmp.root(), parseError)) return 93;
+            if (!ce::registry::check(device(), parseError)) return 93;
         }
         RegCloseKey(k);
         return 0;
@@ -271,7 +271,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     int reads = 0;
     while (waitpid(a, &status, WNOHANG) == 0) {
         std::string error;
-        ASSERT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+        ASSERT_TRUE(ce::registry::check(device(), error)) << error;
         ++reads;
     }
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -317,14 +317,14 @@ TEST_F(Registry, KeyNamesAndDepthAreBoundedAsDocumented) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " x " + std::to_string(c.width));
         std::u16string key = deepKey(c.depth, c.width);
-        std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc)
+        std::ofstream(device().registryFile(), std::ios::binary | std::ios::trunc)
             << "[HKLM\\" << ce::toUtf8(key) << "]\n\"v\"=dword:1\n";
         std::string error;
-        EXPECT_EQ(ce::registry::check(tmp.root(), error), c.fits) << error;
+        EXPECT_EQ(ce::registry::check(device(), error), c.fits) << error;
         HKEY opened = nullptr;
         if (!c.fits) {
             EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"x", 0, 0, &opened), ERROR_BADDB);
-            std::remove(tmp.root().registryFile().c_str());
+            std::remove(device().registryFile().c_str());
         }
         HKEY created = nullptr;
         EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, 0, nullptr, &created, nullptr),
@@ -351,7 +351,7 @@ TEST_F(Registry, ADeepKeyCostsItsOwnPathOnlyAndItsAncestorsStillExist) {
     EXPECT_EQ(data.keys().size(), 5u);   // the four root keys and this one
     EXPECT_EQ(ce::registry::serialize(data), "# device registry\n\n" + text);
 
-    std::ofstream(tmp.root().registryFile(), std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(device().registryFile(), std::ios::binary | std::ios::trunc) << text;
     std::u16string parent = key.substr(0, key.rfind(u'\\'));
     std::u16string grandParent = parent.substr(0, parent.rfind(u'\\'));
     HKEY k = nullptr;
@@ -367,5 +367,5 @@ TEST_F(Registry, ADeepKeyCostsItsOwnPathOnlyAndItsAncestorsStillExist) {
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, 0, &k), ERROR_SUCCESS);
     RegCloseKey(k);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0, &k), ERROR_FILE_NOT_FOUND);
-    EXPECT_TRUE(ce::registry::check(tmp.root(), error)) << error;
+    EXPECT_TRUE(ce::registry::check(device(), error)) << error;
 }

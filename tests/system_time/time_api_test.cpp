@@ -1,9 +1,9 @@
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 #include "windows.h"
 
 namespace {
 
-using TimeApi = DeviceTest;
+using TimeApi = ce::testing::DeviceFixture;
 
 TEST_F(TimeApi, SetLocalTimeMovesTheWallClockOnly) {
     SYSTEMTIME target{2031, 7, 0, 14, 9, 30, 0, 0};
@@ -22,7 +22,7 @@ TEST_F(TimeApi, SetLocalTimeMovesTheWallClockOnly) {
     EXPECT_EQ(system.wHour, 9) << "no time zones on the device";
     EXPECT_LT(GetTickCount() - ticksBefore, 5000u) << "the tick count did not jump";
     // Every process of the device sees it: it is in the clock file.
-    EXPECT_NE(tmp.root().readClock().wallMs, 0);
+    EXPECT_NE(device().readClock().wallMs, 0);
 
     SYSTEMTIME bad{2031, 2, 0, 30, 0, 0, 0, 0};
     EXPECT_FALSE(SetLocalTime(&bad));

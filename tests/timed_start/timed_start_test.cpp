@@ -13,8 +13,8 @@
 
 #include "system/clock.h"
 #include "system/spawn.h"
-#include "system/timed_service.h"
-#include "system/timed_start.h"
+#include "timed/timed_service.h"
+#include "timed/timed_start.h"
 #include "windows.h"
 
 namespace fs = std::filesystem;
@@ -313,6 +313,42 @@ TEST_F(TimedStart, InstallWritesOneGraphicalSessionUnitPerRootAndUninstallRemove
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(afterOne, first);
     EXPECT_EQ(report, "nothing was installed\n");
+}
+
+TEST_F(TimedStart, InstallReplacesTheEarlierDefaultTargetUnitOfItsRootOnly) {
+    const fs::path config = dir_ / "config";
+    const fs::path units = config / "systemd/user";
+    fs::create_directories(units / "default.target.wants");
+    fs::create_directories(config / "autostart");
+    auto earlier = [&](const fs::path& root) {
+        const std::string word = "\"" + fs::absolute(root).string() + "\"";
+        std::ofstream(units / "cedevice-timed.service")
+            << "[Service]\nExecStart=\"/usr/bin/cedevice\" --root " << word << " service\n[Install]\nWantedBy=default.target\n";
+        std::ofstream(config / "autostart/cedevice-timed.desktop")
+            << "[Desktop Entry]\nExec=\"/usr/bin/cedevice\" --root " << word << " service\n";
+        fs::create_symlink(units / "cedevice-timed.service", units / "default.target.wants/cedevice-timed.service");
+    };
+    std::string report, error;
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    // Another root's earlier unit stays: it still starts that device.
+    earlier(dir_ / "elsewhere");
+    ASSERT_TRUE(timed::installService(*root_, "/usr/bin/cedevice", report, error)) << error;
+    EXPECT_TRUE(fs::exists(units / "cedevice-timed.service"));
+    EXPECT_TRUE(fs::is_symlink(units / "default.target.wants/cedevice-timed.service"));
+    EXPECT_TRUE(fs::exists(config / "autostart/cedevice-timed.desktop"));
+
+    for (const auto& f : {units / "cedevice-timed.service", units / "default.target.wants/cedevice-timed.service",
+                          config / "autostart/cedevice-timed.desktop"})
+        fs::remove(f);
+    earlier(dir_);
+    report.clear();
+    ASSERT_TRUE(timed::installService(*root_, "/usr/bin/cedevice", report, error)) << error;
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_FALSE(fs::exists(units / "cedevice-timed.service"));
+    EXPECT_FALSE(fs::is_symlink(units / "default.target.wants/cedevice-timed.service"));
+    EXPECT_FALSE(fs::exists(config / "autostart/cedevice-timed.desktop"));
+    EXPECT_NE(report.find("removed " + (units / "cedevice-timed.service").string()), std::string::npos) << report;
 }
 
 }  // namespace

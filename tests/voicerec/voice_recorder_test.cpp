@@ -147,9 +147,9 @@ TEST_F(VoiceRecorder, RecordStopOkWritesAValidWavBeforeNotifying) {
     GetWindowRect(rec, &r);
     EXPECT_EQ(r.right - r.left, 180);
     EXPECT_EQ(r.bottom - r.top, 50);
-    tapCentre(buttonWithText(rec, u"Rec"));
-    tapCentre(buttonWithText(rec, u"Stop"));
-    tapCentre(buttonWithText(rec, u"OK"));
+    queueTapCentre(buttonWithText(rec, u"Rec"));
+    queueTapCentre(buttonWithText(rec, u"Stop"));
+    queueTapCentre(buttonWithText(rec, u"OK"));
     pumpUntilDone();
 
     EXPECT_EQ(parent.codes, (std::vector<UINT>{VRN_RECORD_START, VRN_RECORD_STOP, VRN_OK}));
@@ -189,9 +189,9 @@ TEST_F(VoiceRecorder, CancelKeepsTheOldRecordingAndSaysCancel) {
     s.id = 7;
     HWND rec = VoiceRecorder_Create(&s);
     ASSERT_NE(rec, nullptr);
-    tapCentre(buttonWithText(rec, u"Rec"));
-    tapCentre(buttonWithText(rec, u"Stop"));
-    tapCentre(buttonWithText(rec, u"Cancel"));
+    queueTapCentre(buttonWithText(rec, u"Rec"));
+    queueTapCentre(buttonWithText(rec, u"Stop"));
+    queueTapCentre(buttonWithText(rec, u"Cancel"));
     pumpUntilDone();
     EXPECT_EQ(parent.codes, (std::vector<UINT>{VRN_RECORD_START, VRN_RECORD_STOP, VRN_CANCEL}));
     EXPECT_EQ(parent.codes.back(), static_cast<UINT>(-865));
@@ -206,8 +206,8 @@ TEST_F(VoiceRecorder, OkWhileStillRecordingStopsAndSaves) {
     CM_VOICE_RECORDER s = settings();
     HWND rec = VoiceRecorder_Create(&s);
     ASSERT_NE(rec, nullptr);
-    tapCentre(buttonWithText(rec, u"Rec"));
-    tapCentre(buttonWithText(rec, u"OK"));
+    queueTapCentre(buttonWithText(rec, u"Rec"));
+    queueTapCentre(buttonWithText(rec, u"OK"));
     pumpUntilDone();
     EXPECT_EQ(parent.codes, (std::vector<UINT>{VRN_RECORD_START, VRN_RECORD_STOP, VRN_OK}));
     EXPECT_TRUE(parent.fileThereAtOk);
@@ -249,8 +249,8 @@ TEST_F(VoiceRecorder, ParentStaysUsableAndTheRecorderSitsOverIt) {
     EXPECT_LE(std::abs((r.left + r.right) - (pr.left + pr.right)), 1);
     EXPECT_LE(std::abs((r.top + r.bottom) - (pr.top + pr.bottom)), 1);
     pumpPending();
-    tapCentre(buttonWithText(rec, u"Rec"));
-    tapCentre(buttonWithText(rec, u"Stop"));
+    queueTapCentre(buttonWithText(rec, u"Rec"));
+    queueTapCentre(buttonWithText(rec, u"Stop"));
     pumpPending();
     expectScreenMatchesGolden(std::filesystem::path(CE_TEST_GOLDEN_DIR) / "recorder_stopped.png");
     DestroyWindow(rec);

@@ -18,7 +18,7 @@
 #include "system/clock.h"
 #include "system/device_paths.h"
 #include "system/device_root.h"
-#include "system/timed_service.h"
+#include "timed/timed_service.h"
 
 namespace cedevice {
 namespace {

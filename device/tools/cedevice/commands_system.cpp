@@ -12,13 +12,13 @@
 
 #include "commands.h"
 #include "common/utf.h"
-#include "system/device_programs.h"
+#include "timed/device_programs.h"
 #include "system/desktop_session.h"
-#include "system/registry.h"
-#include "system/sound.h"
+#include "registry/registry.h"
+#include "sound/sound.h"
 #include "system/spawn.h"
-#include "system/timed_service.h"
-#include "system/timed_start.h"
+#include "timed/timed_service.h"
+#include "timed/timed_start.h"
 
 namespace cedevice {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/socket_line.h"
-#include "system/device_programs.h"
+#include "timed/device_programs.h"
 
 namespace cedevice {
 

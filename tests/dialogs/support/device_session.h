@@ -16,30 +16,28 @@
 #include "windows.h"
 
 class DeviceSession : public ce::testing::DeviceFixture {
-protected:
-    std::filesystem::path fsDir() const { return root() / "fs"; }
-
 public:
-    // Input goes into the kernel's queue without being dispatched: the dialog's modal loop takes it.
-    static void tap(int x, int y) {
+    // Input queued in the kernel without being dispatched, unlike the fixture's tap and key: the dialog's
+    // modal loop takes it.
+    static void queueTap(int x, int y) {
         using K = ce::host::InputEvent::Kind;
         ce::kernel::injectInput({K::StylusDown, x, y});
         ce::kernel::injectInput({K::StylusUp, x, y});
     }
-    static void tapCentre(HWND hwnd) {
+    static void queueTapCentre(HWND hwnd) {
         RECT r{};
         GetWindowRect(hwnd, &r);
-        tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        queueTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
-    static void key(uint32_t vk) {
+    static void queueKey(uint32_t vk) {
         using K = ce::host::InputEvent::Kind;
         ce::kernel::injectInput({K::KeyDown, 0, 0, vk});
         ce::kernel::injectInput({K::KeyUp, 0, 0, vk});
     }
-    static void shiftTab() {
+    static void queueShiftTab() {
         using K = ce::host::InputEvent::Kind;
         ce::kernel::injectInput({K::KeyDown, 0, 0, VK_SHIFT});
-        key(VK_TAB);
+        queueKey(VK_TAB);
         ce::kernel::injectInput({K::KeyUp, 0, 0, VK_SHIFT});
     }
 

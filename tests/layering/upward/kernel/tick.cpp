@@ -1,0 +1,1 @@
+int kernelTick() { return 1; }
