@@ -96,21 +96,11 @@ void LineServer::removeFinished() {
 
 void LineServer::serve(const std::vector<pollfd>& fds, const Handler& handler) {
     std::vector<std::pair<ClientId, std::string>> lines;
+    bool waiting = false;
     for (const pollfd& p : fds) {
         if (!p.revents) continue;
         if (listener_.ok() && p.fd == listener_.fd()) {
-            for (int fd; (fd = listener_.accept()) >= 0;) {
-                if (clients_.size() >= kMaxClients) {
-                    // Full: the oldest client that has not asked anything yet makes room.
-                    auto silent = std::find_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->gotLine; });
-                    if (silent == clients_.end()) {
-                        ::close(fd);
-                        continue;
-                    }
-                    clients_.erase(silent);
-                }
-                clients_.push_back(std::make_unique<Client>(fd, nextId_++));
-            }
+            waiting = true;
             continue;
         }
         for (auto& c : clients_) {
@@ -128,7 +118,25 @@ void LineServer::serve(const std::vector<pollfd>& fds, const Handler& handler) {
         }
     }
     removeFinished();
+    // Accepted only now: a newcomer can be given the descriptor number of a client closed in this
+    // turn, and what poll said of that client must not be taken for the newcomer's.
+    if (waiting) acceptWaiting();
     for (auto& [id, line] : lines) handler(id, line);
+}
+
+void LineServer::acceptWaiting() {
+    for (int fd; (fd = listener_.accept()) >= 0;) {
+        if (clients_.size() >= kMaxClients) {
+            // Full: the oldest client that has not asked anything yet makes room.
+            auto silent = std::find_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->gotLine; });
+            if (silent == clients_.end()) {
+                ::close(fd);
+                continue;
+            }
+            clients_.erase(silent);
+        }
+        clients_.push_back(std::make_unique<Client>(fd, nextId_++));
+    }
 }
 
 void LineServer::reply(ClientId id, const std::string& data) {

@@ -46,6 +46,7 @@ private:
     struct Client;
     Client* find(ClientId id);
     void removeFinished();
+    void acceptWaiting();
 
     Listener listener_;
     std::vector<std::unique_ptr<Client>> clients_;

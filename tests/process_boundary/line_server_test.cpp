@@ -1,0 +1,88 @@
+// The serving side of the run-time sockets, in one process: a server full of clients, some of them
+// leaving while new ones arrive.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/line_server.h"
+#include "common/socket_line.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int connectTo(const fs::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class LineServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string p = "/tmp/ce-lineserver-XXXXXX";
+        ASSERT_NE(::mkdtemp(p.data()), nullptr);
+        dir = p;
+        server = std::make_unique<ce::ipc::LineServer>(dir / "s.sock");
+        ASSERT_TRUE(server->ok());
+    }
+    void TearDown() override {
+        for (int fd : clients) ::close(fd);
+        server.reset();
+        fs::remove_all(dir);
+    }
+    // One turn of a program's loop: poll, then serve; every request is answered "ok <request>".
+    void turn(int timeoutMs = 0) {
+        std::vector<pollfd> fds;
+        server->addPollFds(fds);
+        ASSERT_GE(::poll(fds.data(), fds.size(), timeoutMs), 0);
+        server->serve(fds, [&](ce::ipc::LineServer::ClientId id, const std::string& line) {
+            server->reply(id, "ok " + line);
+        });
+    }
+    int connect() {
+        int fd = connectTo(dir / "s.sock");
+        EXPECT_GE(fd, 0);
+        clients.push_back(fd);
+        return fd;
+    }
+
+    fs::path dir;
+    std::unique_ptr<ce::ipc::LineServer> server;
+    std::vector<int> clients;
+};
+
+// A client accepted in the same turn as another leaves may be given the leaver's descriptor number;
+// what poll said of the leaver (hung up) must not end the newcomer.
+TEST_F(LineServerTest, ANewcomerIsNotTakenForTheClientThatLeftBeforeIt) {
+    for (size_t i = 0; i < ce::ipc::LineServer::kMaxClients; ++i) connect();
+    for (int i = 0; i < 50 && server->clientCount() < ce::ipc::LineServer::kMaxClients; ++i) turn(10);
+    ASSERT_EQ(server->clientCount(), ce::ipc::LineServer::kMaxClients);
+
+    ::close(clients.front());
+    clients.erase(clients.begin());
+    connect();   // silent: makes room for itself, closing the oldest silent client
+    const int asker = connect();
+    ASSERT_TRUE(ce::ipc::writeLine(asker, "ping"));
+    for (int i = 0; i < 5; ++i) turn(10);
+
+    std::string reply;
+    EXPECT_TRUE(ce::ipc::readLine(asker, reply, 1000)) << "closed without an answer";
+    EXPECT_EQ(reply, "ok ping");
+}
+
+}  // namespace
