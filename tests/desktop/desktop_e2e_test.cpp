@@ -419,8 +419,17 @@ TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
     std::string id;
     ASSERT_TRUE(waitFor([&] { return !(id = deviceWindowIds()).empty(); }));
     id = id.substr(0, id.find('\n'));
-    ASSERT_EQ(x("xdotool windowminimize --sync " + id).code, 0);
-    ASSERT_TRUE(waitFor([&] { return x("xprop -id " + id + " WM_STATE").out.find("Iconic") != std::string::npos; }));
+    // The program raises its window as it shows it, which can come after the window is on the display: a
+    // minimise made before that is undone, as it would be for a user. Minimised once the program is idle,
+    // and again if its raise was still on its way.
+    ce("wait-idle");
+    const auto iconic = [&] { return x("xprop -id " + id + " WM_STATE").out.find("Iconic") != std::string::npos; };
+    bool minimised = false;
+    for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+        ASSERT_EQ(x("xdotool windowminimize --sync " + id).code, 0);
+        minimised = waitFor(iconic, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(minimised) << x("xprop -id " + id + " WM_STATE").out << logs();
 
     ASSERT_EQ(ce("clock advance 70").code, 0);
     ASSERT_TRUE(waitFor([&] { return soundLoops(); }));
