@@ -2,34 +2,19 @@
 // leaving while new ones arrive.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "boundary.h"
 #include "common/line_server.h"
 #include "common/socket_line.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int connectTo(const fs::path& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 class LineServerTest : public ::testing::Test {
 protected:
@@ -55,7 +40,7 @@ protected:
         });
     }
     int connect() {
-        int fd = connectTo(dir / "s.sock");
+        int fd = boundary::connectRaw(dir / "s.sock");
         EXPECT_GE(fd, 0);
         clients.push_back(fd);
         return fd;

@@ -17,18 +17,6 @@
 namespace boundary {
 namespace {
 
-int connectRaw(const fs::path& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The peer: answers every request but "wait-idle" with the reply it was given, then hangs up.
 int runPeer(const std::string& reply) {
     const char* rootEnv = std::getenv("CEDEVICE_ROOT");
