@@ -1,7 +1,4 @@
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,7 @@
 
 #include "common/utf.h"
 #include "registry/registry.h"
+#include "system/file_lock.h"
 #include "winbase.h"
 
 namespace ce::registry {
@@ -58,30 +56,6 @@ Cache& cache() {
     return c;
 }
 
-class FileLock {
-public:
-    FileLock(const DeviceRoot& root, bool exclusive) {
-        fd_ = ::open((root.dir() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);   // closing releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
 // The current contents, parsed or from the cache; the caller holds the file lock and the cache mutex.
 Cached* load(const DeviceRoot& root, std::string& error) {
     Cache& c = cache();
@@ -110,39 +84,40 @@ Cached* load(const DeviceRoot& root, std::string& error) {
     return &entry;
 }
 
+// Runs `fn` on the current contents under the registry's file lock (exclusive when `changing`).
+template <typename Fn>
+bool withCurrent(const DeviceRoot& root, bool changing, std::string& error, Fn&& fn) {
+    FileLock lock(root.dir() / "registry.lock", changing ? FileLock::Mode::Exclusive : FileLock::Mode::Shared);
+    if (!lock.ok()) {
+        error = "cannot lock the registry of " + root.dir().string();
+        return false;
+    }
+    std::lock_guard guard(cache().mutex);
+    Cached* entry = load(root, error);
+    return entry && fn(*entry);
+}
+
 }  // namespace
 
 bool read(const DeviceRoot& root, const std::function<void(Data&)>& fn, std::string& error) {
-    FileLock lock(root, false);
-    if (!lock.ok()) {
-        error = "cannot lock the registry of " + root.dir().string();
-        return false;
-    }
-    std::lock_guard guard(cache().mutex);
-    Cached* entry = load(root, error);
-    if (!entry) return false;
-    fn(entry->data);
-    return true;
+    return withCurrent(root, false, error, [&](Cached& entry) {
+        fn(entry.data);
+        return true;
+    });
 }
 
 bool update(const DeviceRoot& root, const std::function<bool(Data&)>& fn, std::string& error) {
-    FileLock lock(root, true);
-    if (!lock.ok()) {
-        error = "cannot lock the registry of " + root.dir().string();
-        return false;
-    }
-    std::lock_guard guard(cache().mutex);
-    Cached* entry = load(root, error);
-    if (!entry) return false;
-    Data changed = entry->data;
-    if (!fn(changed)) return true;
-    if (!writeFileAtomically(root.registryFile(), serialize(changed))) {
-        error = "cannot write " + root.registryFile().string();
-        return false;
-    }
-    entry->data = std::move(changed);
-    entry->stamp = stampOf(root.registryFile());
-    return true;
+    return withCurrent(root, true, error, [&](Cached& entry) {
+        Data changed = entry.data;
+        if (!fn(changed)) return true;
+        if (!writeFileAtomically(root.registryFile(), serialize(changed))) {
+            error = "cannot write " + root.registryFile().string();
+            return false;
+        }
+        entry.data = std::move(changed);
+        entry.stamp = stampOf(root.registryFile());
+        return true;
+    });
 }
 
 bool check(const DeviceRoot& root, std::string& error) {
