@@ -19,6 +19,7 @@
 #include "system/device_paths.h"
 #include "system/device_root.h"
 #include "timed/timed_service.h"
+#include "timed/timed_start.h"
 
 namespace cedevice {
 namespace {
@@ -171,14 +172,6 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
     return 1;
 }
 
-std::string formatLocal(int64_t ms) {
-    SYSTEMTIME st = ce::clock::systemTimeFromMs(ms);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
-                  st.wSecond);
-    return buf;
-}
-
 // Tells every running program and the timed-start service that the clock moved.
 void announceClock(const ce::DeviceRoot& root) {
     for (const auto& sock : programSockets(root.dir())) {
@@ -196,7 +189,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
     }
     ce::ClockOffsets c = root.readClock();
     if (args.empty()) {
-        std::printf("%s\n", formatLocal(ce::clock::deviceLocalMs(c)).c_str());
+        std::printf("%s\n", ce::timed::formatMoment(ce::clock::deviceLocalMs(c), false).c_str());
         return 0;
     }
     if (args[0] == "set" && args.size() == 2) {
@@ -238,7 +231,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
         return 1;
     }
     announceClock(root);
-    std::printf("%s\n", formatLocal(ce::clock::deviceLocalMs(c)).c_str());
+    std::printf("%s\n", ce::timed::formatMoment(ce::clock::deviceLocalMs(c), false).c_str());
     return 0;
 }
 
