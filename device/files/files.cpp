@@ -78,8 +78,8 @@ std::optional<std::filesystem::path> mapPath(LPCWSTR path, bool mustExist) {
 }
 
 FILETIME fileTimeFromHost(int64_t unixSeconds, int64_t nanoseconds) {
-    int64_t wall = Process::active() ? Process::get().clock().wallMs : 0;
-    int64_t ms = clock::hostLocalMsAt(unixSeconds, nanoseconds) + wall;
+    const ClockOffsets c = Process::active() ? Process::get().clock() : ClockOffsets{};
+    int64_t ms = clock::deviceLocalMsAt(c, unixSeconds * 1000 + nanoseconds / 1'000'000);
     uint64_t ticks = ms < 0 ? 0 : static_cast<uint64_t>(ms) * 10'000 + static_cast<uint64_t>(nanoseconds % 1'000'000) / 100;
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }

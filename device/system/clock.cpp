@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <limits>
+#include <mutex>
 
 namespace ce::clock {
 namespace {
@@ -14,6 +15,7 @@ constexpr int kLastYear = 30827;          // the last whole year a FILETIME can 
 constexpr int kDaysPer400Years = 146'097;
 constexpr int kDaysPer100Years = 36'524;  // a century of the cycle starting in 1601 whose last year is not leap
 constexpr int kDaysPer4Years = 1'461;
+constexpr int64_t kUnixEpochMs = 11'644'473'600'000;   // 1970-01-01 in ms since 1601-01-01
 
 bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -70,26 +72,55 @@ int64_t hostMonotonicMs() {
     return timespecMs(CLOCK_MONOTONIC, ts);
 }
 
-int64_t hostLocalMsAt(int64_t unixSeconds, int64_t nanoseconds) {
-    time_t secs = static_cast<time_t>(unixSeconds);
-    tm local{};
-    if (!localtime_r(&secs, &local)) return 0;
-    int64_t year = static_cast<int64_t>(local.tm_year) + 1900;
-    if (year < kFirstYear) return 0;
-    int64_t days = daysSince1601(year, local.tm_mon + 1, local.tm_mday);
-    int64_t secOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return days * kMsPerDay + secOfDay * 1000 + nanoseconds / 1'000'000;
-}
-
-int64_t hostLocalMs() {
+int64_t hostRealtimeMs() {
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return hostLocalMsAt(ts.tv_sec, ts.tv_nsec);
+    return timespecMs(CLOCK_REALTIME, ts);
 }
 
-int64_t deviceLocalMs(const ClockOffsets& c) {
-    int64_t ms = hostLocalMs() + c.wallMs;
+std::shared_ptr<const TimeZone> zoneOf(const ClockOffsets& c) {
+    // Loaded once per name; the host's is read again at most once a second, so a host changing its zone
+    // (a laptop travelling) is followed without a file read on every call.
+    static std::mutex lock;
+    static std::string namedName;
+    static std::shared_ptr<const TimeZone> named, host;
+    static int64_t hostReadAt = 0;
+    std::lock_guard guard(lock);
+    if (!c.zone.empty() && c.zone != "host") {
+        if (namedName != c.zone) {
+            namedName = c.zone;
+            named = TimeZone::named(c.zone);
+        }
+        if (named) return named;
+    }
+    const int64_t now = hostMonotonicMs();
+    if (!host || now - hostReadAt >= 1000) {
+        host = TimeZone::host();
+        hostReadAt = now;
+    }
+    return host;
+}
+
+int64_t deviceLocalMsAt(const ClockOffsets& c, int64_t unixMs) {
+    const int64_t seconds = unixMs / 1000 - (unixMs % 1000 < 0 ? 1 : 0);
+    const int64_t ms = unixMs + int64_t{zoneOf(c)->offsetAt(seconds)} * 1000 + kUnixEpochMs + c.wallMs;
     return ms < 0 ? 0 : ms;
+}
+
+int64_t deviceLocalMs(const ClockOffsets& c) { return deviceLocalMsAt(c, hostRealtimeMs()); }
+
+int64_t unixMsWhenDeviceShows(const ClockOffsets& c, int64_t deviceMs) {
+    const auto zone = zoneOf(c);
+    const int64_t local = deviceMs - c.wallMs - kUnixEpochMs;
+    const int64_t localSeconds = local / 1000 - (local % 1000 < 0 ? 1 : 0);
+    const int64_t first = zone->firstMomentReaching(localSeconds);
+    // Within a skipped span the change itself is the moment; otherwise the milliseconds carry over.
+    return first * 1000 + (zone->localSeconds(first) == localSeconds ? local - localSeconds * 1000 : 0);
+}
+
+int64_t wallOffsetShowing(const ClockOffsets& c, int64_t deviceMs) {
+    ClockOffsets plain = c;
+    plain.wallMs = 0;
+    return deviceMs - deviceLocalMsAt(plain, hostRealtimeMs());
 }
 
 uint32_t tickCount(const ClockOffsets& c) {

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "common/unique_fd.h"
+#include "system/time_zone.h"
 
 namespace ce {
 namespace fs = std::filesystem;
@@ -163,6 +164,10 @@ ClockOffsets DeviceRoot::readClock() const {
     auto text = readWholeFile(clockFile());
     if (!text) return c;
     forEachKeyValue(*text, [&](std::string_view key, std::string_view value) {
+        if (key == "zone") {
+            if (clock::TimeZone::validName(value)) c.zone = std::string(value);
+            return;
+        }
         int64_t v = 0;
         if (!parseInt(value, v)) return;
         if (key == "wallMs") c.wallMs = v;
@@ -173,9 +178,11 @@ ClockOffsets DeviceRoot::readClock() const {
 
 bool DeviceRoot::writeClock(const ClockOffsets& c) const {
     std::ostringstream out;
-    out << "# device clock: local time = host local time + wallMs; tick count = host monotonic ms + tickMs\n"
+    out << "# device clock: local time = host time in the zone + wallMs; tick count = host monotonic ms + tickMs\n"
         << "wallMs " << c.wallMs << "\n"
         << "tickMs " << c.tickMs << "\n";
+    // Without a zone line the device follows the host's zone.
+    if (!c.zone.empty()) out << "zone " << c.zone << "\n";
     return writeFileAtomically(clockFile(), out.str());
 }
 

@@ -15,8 +15,9 @@ struct Profile {
 };
 
 struct ClockOffsets {
-    int64_t wallMs = 0;   // device local time = host local time + wallMs
+    int64_t wallMs = 0;   // device local time = the host's time in the device's zone + wallMs
     int64_t tickMs = 0;   // device tick count = host monotonic ms + tickMs
+    std::string zone;     // the device's time zone, an IANA name; empty: the host's zone
 };
 
 class DeviceRoot {
@@ -45,7 +46,7 @@ public:
 
     Profile readProfile() const;                 // defaults when the file is missing or damaged
     bool writeProfile(const Profile& p) const;
-    ClockOffsets readClock() const;              // zeros when missing or damaged
+    ClockOffsets readClock() const;              // zeros and the host's zone when missing or damaged
     bool writeClock(const ClockOffsets& c) const;
 
 private:

@@ -1,4 +1,5 @@
-// The time functions of the API. The device has no time zones: "system" time is the device's local time.
+// The time functions of the API. The device's zone (device root) makes its local time; "system" time is
+// the device's local time too, as on a device whose programs only know local time.
 #include <chrono>
 #include <thread>
 
@@ -40,7 +41,7 @@ BOOL SetLocalTime(const SYSTEMTIME* st) {
     ce::Process& process = ce::Process::get();
     // Only the wall clock moves; the tick count (and so every timer) keeps running as before.
     ce::ClockOffsets c = process.root().readClock();
-    c.wallMs = static_cast<int64_t>(ft / 10'000) - ce::clock::hostLocalMs();
+    c.wallMs = ce::clock::wallOffsetShowing(c, static_cast<int64_t>(ft / 10'000));
     if (!process.root().writeClock(c)) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -63,31 +64,13 @@ private:
     std::filesystem::path path_;
 };
 
-int64_t realtimeMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
-// The host real time (ms since 1970) at which the device clock shows `deviceMs`, so the timer
-// follows daylight-saving changes of the host's local time.
+// The host real time (ms since 1970) at which the device clock shows `deviceMs`, in the device's zone, so
+// the timer follows its daylight-saving changes whatever this process's TZ says.
 int64_t realtimeForDeviceMs(int64_t deviceMs, int64_t nowDeviceMs, const ClockOffsets& offsets) {
-    const int64_t nowReal = realtimeMs();
-    const int64_t fallback = nowReal + (deviceMs - nowDeviceMs);
-    SYSTEMTIME st = clock::systemTimeFromMs(deviceMs - offsets.wallMs);
-    tm t{};
-    t.tm_year = st.wYear - 1900;
-    t.tm_mon = st.wMonth - 1;
-    t.tm_mday = st.wDay;
-    t.tm_hour = st.wHour;
-    t.tm_min = st.wMinute;
-    t.tm_sec = st.wSecond;
-    t.tm_isdst = -1;
-    time_t secs = ::mktime(&t);
-    if (secs == static_cast<time_t>(-1)) return fallback;
-    int64_t target = static_cast<int64_t>(secs) * 1000 + st.wMilliseconds;
-    // A local time the host skips or repeats must not make the timer fire before the moment.
-    if (deviceMs > nowDeviceMs && target <= nowReal) return fallback;
+    const int64_t nowReal = clock::hostRealtimeMs();
+    const int64_t target = clock::unixMsWhenDeviceShows(offsets, deviceMs);
+    // Never before the moment, whatever the zone's changes do.
+    if (deviceMs > nowDeviceMs && target <= nowReal) return nowReal + (deviceMs - nowDeviceMs);
     return target;
 }
 
@@ -101,7 +84,7 @@ void armTimer(int timerFd, int64_t realMs) {
 }
 
 void logLine(const std::string& text) {
-    std::string line = clock::hostLocalMs() ? formatMoment(clock::hostLocalMs(), false) + " " + text + "\n" : text + "\n";
+    std::string line = formatMoment(clock::deviceLocalMs(ClockOffsets{}), false) + " " + text + "\n";
     ssize_t n = ::write(2, line.data(), line.size());
     (void)n;
 }
@@ -132,19 +115,47 @@ void startDue(const DeviceRoot& root, const std::vector<Entry>& due) {
     }
 }
 
+// The moment each program was last started for. A started program that registers that moment again (its
+// clock saying it is not due yet) is not started again for it: one registration, at most one start, so no
+// disagreement of clocks can make a start loop. Once our clock is back before the moment (set back), the
+// moment is a new one.
+class StartedMoments {
+public:
+    void forgetAfter(int64_t now) { std::erase_if(moments_, [&](const auto& m) { return m.second > now; }); }
+    // True when `e` is to be started (and it is noted); false when it was started for this moment already.
+    bool first(const Entry& e) {
+        auto [it, added] = moments_.try_emplace(foldCase(toUtf16(e.path)), e.localMs);
+        if (added || it->second != e.localMs) {
+            it->second = e.localMs;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::map<std::u16string, int64_t> moments_;
+};
+
 // Starts what is due and sets the timer for the next entry.
-void evaluate(const DeviceRoot& root, int timerFd) {
+void evaluate(const DeviceRoot& root, int timerFd, StartedMoments& started) {
     for (int round = 0; round < 8; ++round) {
         const ClockOffsets offsets = root.readClock();
         const int64_t now = clock::deviceLocalMs(offsets);
+        started.forgetAfter(now);
         int64_t next = INT64_MAX;
-        auto due = takeDue(root, now, next);
-        startDue(root, due);
+        const auto due = takeDue(root, now, next);
+        std::vector<Entry> toStart;
+        for (const auto& e : due) {
+            if (started.first(e)) toStart.push_back(e);
+            else logLine("not starting " + e.path + " again for " + formatMoment(e.localMs, true));
+        }
+        startDue(root, toStart);
         if (!due.empty()) continue;   // starting took time: look again before sleeping
-        armTimer(timerFd, next == INT64_MAX ? realtimeMs() + kFarAheadMs : realtimeForDeviceMs(next, now, offsets));
+        armTimer(timerFd, next == INT64_MAX ? clock::hostRealtimeMs() + kFarAheadMs
+                                            : realtimeForDeviceMs(next, now, offsets));
         return;
     }
-    armTimer(timerFd, realtimeMs());
+    armTimer(timerFd, clock::hostRealtimeMs());
 }
 
 enum class Answer { Continue, Stop };
@@ -170,7 +181,7 @@ int runService(const std::filesystem::path& rootDir) {
         logLine("cannot use the run folder " + root.runDir().string());
         return 1;
     }
-    FileLock lock(root.runDir() / "timed.lock", FileLock::Mode::Exclusive, false);
+    FileLock lock(serviceLockFile(root), FileLock::Mode::Exclusive, false);
     if (!lock.ok()) return 0;   // another service keeps this device
     PidFile pid(root.runDir() / "timed.pid");
     SignalBlock signals;
@@ -182,7 +193,8 @@ int runService(const std::filesystem::path& rootDir) {
         return 1;
     }
     logLine("service running for " + root.dir().string());
-    evaluate(root, timerFd.get());
+    StartedMoments started;
+    evaluate(root, timerFd.get(), started);
     std::vector<pollfd> fds;
     for (;;) {
         fds.assign({{timerFd.get(), POLLIN, 0}, {sigFd.get(), POLLIN, 0}});
@@ -217,7 +229,7 @@ int runService(const std::filesystem::path& rootDir) {
             logLine("service ends on request");
             return 0;
         }
-        if (look) evaluate(root, timerFd.get());
+        if (look) evaluate(root, timerFd.get(), started);
     }
 }
 

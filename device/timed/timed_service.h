@@ -21,6 +21,8 @@ bool ensureService(const DeviceRoot& root, std::string& error);
 bool serviceRunning(const DeviceRoot& root);
 // Ends the service (asks it, then signals it) and waits up to `timeoutMs`; true when none runs afterwards.
 bool stopService(const DeviceRoot& root, int timeoutMs);
+// Held by a running service; whoever holds it keeps any other service of the root from running.
+std::filesystem::path serviceLockFile(const DeviceRoot& root);
 
 // The service itself, run by `cedevice service` and by a device program started with kServiceFlag.
 // Returns the exit code; returns 0 at once when another service already runs for the root.

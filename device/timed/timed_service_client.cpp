@@ -166,6 +166,8 @@ bool ensureService(const DeviceRoot& root, std::string& error) {
     return false;
 }
 
+std::filesystem::path serviceLockFile(const DeviceRoot& root) { return root.runDir() / "timed.lock"; }
+
 bool stopService(const DeviceRoot& root, int timeoutMs) {
     const pid_t pid = recordedPid(root);
     // Only a recorded pid that still is a service is waited for or signalled.

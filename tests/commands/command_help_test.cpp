@@ -137,7 +137,7 @@ TEST_F(CommandHelp, BashCompletionOffersCommandsOptionsAndWords) {
              Completion{"cedevice --ro", "--root"},
              Completion{"cedevice init --s", "--screen --storage"},
              Completion{"cedevice run x --h", "--headless"},
-             Completion{"cedevice clock ", "set advance"},
+             Completion{"cedevice clock ", "set advance zone"},
              Completion{"cedevice reg s", "set"},
              Completion{"cedevice help wa", "wait-idle"},
              Completion{"cedevice key Sh", "Shift+Left"},

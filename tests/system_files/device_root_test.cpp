@@ -48,7 +48,7 @@ TEST(DeviceRoot, ProfileAndClockRoundTripAndStayReadable) {
     std::string error;
     ASSERT_TRUE(root.create(error)) << error;
     ASSERT_TRUE(root.writeProfile({480, 240, 1}));
-    ASSERT_TRUE(root.writeClock({-86'400'000LL * 365 * 30, 9'000'000'000LL}));
+    ASSERT_TRUE(root.writeClock({-86'400'000LL * 365 * 30, 9'000'000'000LL, {}}));
     ce::Profile p = root.readProfile();
     EXPECT_EQ(p.screenWidth, 480);
     EXPECT_EQ(p.screenHeight, 240);

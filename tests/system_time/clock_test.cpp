@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -137,7 +138,7 @@ TEST(FileTimeConversion, DayOfWeekOnInputIsIgnored) {
 
 TEST(DeviceClock, OffsetsShiftLocalTimeAndTicks) {
     ce::ClockOffsets zero;
-    ce::ClockOffsets ahead{3'600'000, 5'000'000'000};
+    ce::ClockOffsets ahead{3'600'000, 5'000'000'000, {}};
     int64_t local = ce::clock::deviceLocalMs(zero);
     int64_t shifted = ce::clock::deviceLocalMs(ahead);
     EXPECT_NEAR(static_cast<double>(shifted - local), 3'600'000.0, 2000.0);
@@ -166,3 +167,99 @@ TEST(DeviceClock, MsConversionClampsOutOfRange) {
 }
 
 }  // namespace
+
+namespace zone_tests {
+
+using ce::clock::TimeZone;
+
+// Unix seconds of a UTC date and time.
+int64_t utc(int y, int mo, int d, int h, int mi) {
+    uint64_t ft = 0;
+    EXPECT_TRUE(ce::clock::systemTimeToFileTime(make({y, mo, d, h, mi, 0, 0}), ft));
+    return static_cast<int64_t>(ft / 10'000'000) - 11'644'473'600;
+}
+
+TEST(TimeZone, NamesAreZoneNamesNeverPaths) {
+    for (const char* good : {"Europe/Berlin", "Etc/GMT+5", "America/Port-au-Prince", "UTC", "America/Argentina/Salta"})
+        EXPECT_TRUE(TimeZone::validName(good)) << good;
+    for (const char* bad : {"", "/etc/passwd", "../../etc/passwd", "Europe/../../x", "Europe//Berlin", "Europe/",
+                            ".hidden", "Europe/Ber lin", "Europe/Berlin\n", "a\\b"})
+        EXPECT_FALSE(TimeZone::validName(bad)) << bad;
+    EXPECT_EQ(TimeZone::named("No/Such_Zone"), nullptr);
+    EXPECT_EQ(TimeZone::named("zone.tab"), nullptr) << "a file of the database that is no zone";
+    EXPECT_EQ(TimeZone::fromTzif("x", "TZif2 and then nothing"), nullptr);
+}
+
+TEST(TimeZone, OffsetsFollowTheZonesChangesAndRulesPastTheListedOnes) {
+    const auto berlin = TimeZone::named("Europe/Berlin");
+    const auto tokyo = TimeZone::named("Asia/Tokyo");
+    const auto newYork = TimeZone::named("America/New_York");
+    ASSERT_TRUE(berlin && tokyo && newYork);
+    struct Case {
+        const TimeZone& zone;
+        int64_t at;
+        int32_t offset;
+    } cases[] = {
+        {*tokyo, utc(2026, 12, 15, 2, 0), 9 * 3600},
+        {*berlin, utc(2027, 1, 10, 12, 0), 3600},
+        {*berlin, utc(2027, 3, 28, 0, 59), 3600},     // a minute before the change to summer time
+        {*berlin, utc(2027, 3, 28, 1, 0), 7200},
+        {*berlin, utc(2060, 7, 1, 12, 0), 7200},      // past the listed changes: the zone's rule
+        {*berlin, utc(2060, 12, 1, 12, 0), 3600},
+        {*newYork, utc(2026, 11, 1, 5, 59), -4 * 3600},
+        {*newYork, utc(2026, 11, 1, 6, 0), -5 * 3600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.zone.offsetAt(c.at), c.offset) << c.zone.name() << " at " << c.at;
+}
+
+TEST(TimeZone, SkippedLocalTimesAreReachedAtTheChangeAndRepeatedOnesAtTheirFirstOccurrence) {
+    const auto berlin = TimeZone::named("Europe/Berlin");
+    ASSERT_TRUE(berlin);
+    struct Case {
+        const char* what;
+        int64_t local;
+        int64_t reached;
+    } cases[] = {
+        {"ordinary winter time", utc(2027, 1, 10, 12, 0), utc(2027, 1, 10, 11, 0)},
+        {"02:30 that the spring change skips", utc(2027, 3, 28, 2, 30), utc(2027, 3, 28, 1, 0)},
+        {"02:00, the first skipped moment", utc(2027, 3, 28, 2, 0), utc(2027, 3, 28, 1, 0)},
+        {"03:00, the first moment after", utc(2027, 3, 28, 3, 0), utc(2027, 3, 28, 1, 0)},
+        {"02:30 that the autumn change repeats", utc(2026, 10, 25, 2, 30), utc(2026, 10, 25, 0, 30)},
+        {"03:00 after the repeated hour", utc(2026, 10, 25, 3, 0), utc(2026, 10, 25, 2, 0)},
+        {"a skipped moment past the listed changes", utc(2060, 3, 28, 2, 30), utc(2060, 3, 28, 1, 0)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(berlin->firstMomentReaching(c.local), c.reached) << c.what;
+}
+
+TEST(DeviceClock, LocalTimeComesFromTheDevicesZoneNotTheProcesssTz) {
+    const char* saved = std::getenv("TZ");
+    const std::string was = saved ? saved : "";
+    ce::ClockOffsets tokyo;
+    tokyo.zone = "Asia/Tokyo";
+    ce::ClockOffsets utcZone;
+    utcZone.zone = "UTC";
+    for (const char* tz : {"UTC", "America/New_York", "Asia/Tokyo"}) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+        const int64_t unixMs = utc(2026, 12, 15, 2, 0) * 1000;
+        EXPECT_EQ(ce::clock::deviceLocalMsAt(tokyo, unixMs) - ce::clock::deviceLocalMsAt(utcZone, unixMs), 9 * 3'600'000)
+            << "TZ=" << tz;
+    }
+    if (saved) ::setenv("TZ", was.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
+TEST(DeviceClock, TheServicesMomentForADeviceTimeHonoursTheZoneAndTheWallOffset) {
+    ce::ClockOffsets c;
+    c.zone = "Europe/Berlin";
+    auto deviceMs = [](int y, int mo, int d, int h, int mi) { return (utc(y, mo, d, h, mi) + 11'644'473'600) * 1000; };
+    EXPECT_EQ(ce::clock::unixMsWhenDeviceShows(c, deviceMs(2027, 3, 28, 2, 30) + 250), utc(2027, 3, 28, 1, 0) * 1000)
+        << "a skipped moment comes at the change";
+    EXPECT_EQ(ce::clock::unixMsWhenDeviceShows(c, deviceMs(2026, 10, 25, 2, 30) + 250), utc(2026, 10, 25, 0, 30) * 1000 + 250)
+        << "a repeated moment comes once, the first time";
+    c.wallMs = 3'600'000;   // the device clock an hour ahead of the zone's
+    EXPECT_EQ(ce::clock::unixMsWhenDeviceShows(c, deviceMs(2027, 1, 10, 13, 0)), utc(2027, 1, 10, 11, 0) * 1000);
+}
+
+}  // namespace zone_tests

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "common/utf.h"
+#include "support/run_command.h"
 #include "system/clock.h"
 #include "system/spawn.h"
 #include "timed/timed_service.h"
@@ -39,6 +42,26 @@ std::string readFile(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+// TZ of this process (and of a service it starts) for a scope.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* tz) {
+        if (const char* was = std::getenv("TZ")) saved_ = was;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTz() {
+        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    ScopedTz(const ScopedTz&) = delete;
+    ScopedTz& operator=(const ScopedTz&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 pid_t servicePid(const DeviceRoot& root) {
     long pid = 0;
@@ -74,6 +97,15 @@ protected:
         c.wallMs += ms;
         ASSERT_TRUE(root_->writeClock(c));
         timed::notifyService(*root_, "clock-changed");
+    }
+    void setZone(const char* zone) {
+        ClockOffsets c = root_->readClock();
+        c.zone = zone;
+        ASSERT_TRUE(root_->writeClock(c));
+        timed::notifyService(*root_, "clock-changed");
+    }
+    std::string cedevice(const std::string& args) const {
+        return ce::testing::runCommand(std::string(CEDEVICE_EXE) + " --root " + dir_.string() + " " + args).out;
     }
     std::string started() const { return readFile(dir_ / "started.txt"); }
     long startCount() const {
@@ -349,6 +381,126 @@ TEST_F(TimedStart, InstallReplacesTheEarlierDefaultTargetUnitOfItsRootOnly) {
     EXPECT_FALSE(fs::is_symlink(units / "default.target.wants/cedevice-timed.service"));
     EXPECT_FALSE(fs::exists(config / "autostart/cedevice-timed.desktop"));
     EXPECT_NE(report.find("removed " + (units / "cedevice-timed.service").string()), std::string::npos) << report;
+}
+
+TEST_F(TimedStart, ServiceAndProgramAgreeOnTheMomentWhateverTheirTz) {
+    fs::copy_file(RECORDER_EXE, root_->fsDir() / "Windows" / "rec2.exe");
+    struct Case {
+        const char* serviceTz;
+        const char* programTz;
+        const char* deviceZone;   // "": the host's
+    } cases[] = {
+        {"Asia/Tokyo", "UTC", ""},
+        {"UTC", "Asia/Tokyo", ""},
+        {"Asia/Tokyo", "UTC", "America/New_York"},
+        {"UTC", "Asia/Tokyo", "Europe/Berlin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("service TZ=") + c.serviceTz + ", program TZ=" + c.programTz + ", device zone " +
+                     c.deviceZone);
+        ASSERT_TRUE(timed::stopService(*root_, 5000));
+        std::error_code ec;
+        fs::remove(dir_ / "started.txt", ec);
+        setZone(c.deviceZone);
+        {
+            ScopedTz tz(c.serviceTz);
+            std::string error;
+            ASSERT_TRUE(timed::ensureService(*root_, error)) << error;
+        }
+        ScopedTz tz(c.programTz);
+        // One alarm in five hours (it must not come early), one in a moment (it must not come late).
+        const SYSTEMTIME later = deviceTimeIn(5 * 3'600'000), soon = deviceTimeIn(1500);
+        ASSERT_TRUE(CeRunAppAtTime(kProgram, &later));
+        ASSERT_TRUE(CeRunAppAtTime(u"\\Windows\\rec2.exe", &soon));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(startCount(), 0) << "started early";
+        EXPECT_TRUE(waitFor([&] { return startCount() > 0; }, std::chrono::seconds(6))) << "not started on time";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(startCount(), 1);
+        ASSERT_EQ(timed::readTable(*root_).size(), 1u);
+        EXPECT_TRUE(timed::samePath(timed::readTable(*root_)[0].path, ce::toUtf8(kProgram)));
+        ASSERT_TRUE(CeRunAppAtTime(kProgram, nullptr));
+    }
+}
+
+TEST_F(TimedStart, AZoneChangeKeepsTheLocalMomentAndIsLookedAtAtOnce) {
+    // Alarms are local times: travelling east brings one three hours ahead into the past at once...
+    setZone("UTC");
+    const SYSTEMTIME inThreeHours = deviceTimeIn(3 * 3'600'000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &inThreeHours));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(startCount(), 0);
+    const auto zone = cedevice("clock zone Asia/Tokyo");
+    EXPECT_EQ(zone.substr(0, 11), "Asia/Tokyo ") << zone;
+    EXPECT_TRUE(waitFor([&] { return startCount() == 1; }, std::chrono::seconds(3)));
+
+    // ...and travelling west takes one due in a moment nine hours away, its local time unchanged.
+    const SYSTEMTIME inAMoment = deviceTimeIn(1500);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &inAMoment));
+    const int64_t moment = timed::readTable(*root_).at(0).localMs;
+    setZone("UTC");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(startCount(), 1) << "started at the old zone's time";
+    ASSERT_EQ(timed::readTable(*root_).size(), 1u);
+    EXPECT_EQ(timed::readTable(*root_)[0].localMs, moment);
+    EXPECT_GT(moment - deviceNow(), 8 * 3'600'000);
+
+    // cedevice shows the zone, and 'host' follows the host's again.
+    EXPECT_EQ(cedevice("clock zone"), "UTC\n");
+    EXPECT_EQ(cedevice("clock zone host").substr(0, 6),
+              "host (");
+    EXPECT_EQ(root_->readClock().zone, "");
+    EXPECT_NE(cedevice("clock zone ../../etc/passwd")
+                  .find("no time zone '../../etc/passwd'"),
+              std::string::npos);
+}
+
+TEST_F(TimedStart, ARegistrationStartsItsProgramOnceWhateverTheProgramRegistersAfter) {
+    const SYSTEMTIME past = deviceTimeIn(-60'000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &past));
+    ASSERT_TRUE(waitFor([&] { return startCount() == 1; }));
+    // The started program, its clock behind the service's, finds the moment not yet come and registers
+    // it again, over and over.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(CeRunAppAtTime(kProgram, &past));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(startCount(), 1) << "a start loop";
+    EXPECT_NE(readFile(root_->runDir() / "timed.log").find("not starting \\Program Files\\Rec\\rec.exe again"),
+              std::string::npos);
+
+    // Another moment is another registration.
+    const SYSTEMTIME other = deviceTimeIn(-30'000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &other));
+    ASSERT_TRUE(waitFor([&] { return startCount() == 2; }));
+
+    // With the clock set back before the moment started for, it is a moment to come once more.
+    moveClock(-120'000);
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &other));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(startCount(), 2);
+    moveClock(120'000);
+    EXPECT_TRUE(waitFor([&] { return startCount() == 3; }));
+}
+
+TEST_F(TimedStart, StopDuringRapidStartsLeavesNoServiceRunning) {
+    // Every start registers the program again for a moment just past: starts follow each other at once.
+    std::ofstream(dir_ / "rearm") << ce::toUtf8(kProgram) << "\n";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const SYSTEMTIME past = deviceTimeIn(-1000);
+        ASSERT_TRUE(CeRunAppAtTime(kProgram, &past));
+        const long before = startCount();
+        ASSERT_TRUE(waitFor([&] { return startCount() > before + 3; }));
+        cedevice("stop");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(timed::serviceRunning(*root_));
+        EXPECT_FALSE(spawn::alive(servicePid(*root_)) && servicePid(*root_) > 0);
+        const long after = startCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(startCount(), after) << "programs still start";
+    }
 }
 
 }  // namespace

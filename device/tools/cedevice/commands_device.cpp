@@ -181,6 +181,37 @@ void announceClock(const ce::DeviceRoot& root) {
     ce::timed::notifyService(root, "clock-changed");
 }
 
+// "Asia/Tokyo", or "host (Europe/Berlin)" while the device follows the host.
+std::string describeZone(const ce::ClockOffsets& c) {
+    const std::string name = ce::clock::zoneOf(c)->name();
+    return c.zone.empty() ? "host (" + name + ")" : name;
+}
+
+int clockZone(const ce::DeviceRoot& root, ce::ClockOffsets& c, const std::vector<std::string>& args) {
+    if (args.size() == 1) {
+        std::printf("%s\n", describeZone(c).c_str());
+        return 0;
+    }
+    const std::string& name = args[1];
+    if (name == "host") {
+        c.zone.clear();
+    } else if (!ce::clock::TimeZone::named(name)) {
+        std::fprintf(stderr, "cedevice clock zone: no time zone '%s' (an IANA name such as Europe/Berlin, or host)\n",
+                     name.c_str());
+        return 2;
+    } else {
+        c.zone = name;
+    }
+    // The wall offset stays: the device shows the new zone's time, and alarms keep their local times.
+    if (!root.writeClock(c)) {
+        std::fprintf(stderr, "cedevice: cannot write the clock of %s\n", root.dir().c_str());
+        return 1;
+    }
+    announceClock(root);
+    std::printf("%s %s\n", describeZone(c).c_str(), ce::timed::formatMoment(ce::clock::deviceLocalMs(c), false).c_str());
+    return 0;
+}
+
 int clockCommand(Context& ctx, const std::vector<std::string>& args) {
     ce::DeviceRoot root(std::filesystem::absolute(ctx.root));
     if (!root.exists()) {
@@ -192,6 +223,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
         std::printf("%s\n", ce::timed::formatMoment(ce::clock::deviceLocalMs(c), false).c_str());
         return 0;
     }
+    if (args[0] == "zone" && args.size() <= 2) return clockZone(root, c, args);
     if (args[0] == "set" && args.size() == 2) {
         SYSTEMTIME st{};
         unsigned y, mo, d, h, mi, s;
@@ -211,7 +243,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
             return 2;
         }
         // Only the wall clock moves, as when a user sets the time; the tick count goes on.
-        c.wallMs = static_cast<int64_t>(ft / 10000) - ce::clock::hostLocalMs();
+        c.wallMs = ce::clock::wallOffsetShowing(c, static_cast<int64_t>(ft / 10000));
     } else if (args[0] == "advance" && args.size() == 2) {
         char* end = nullptr;
         double seconds = std::strtod(args[1].c_str(), &end);
@@ -223,7 +255,7 @@ int clockCommand(Context& ctx, const std::vector<std::string>& args) {
         c.wallMs += ms;
         c.tickMs += ms;
     } else {
-        std::fprintf(stderr, "cedevice: clock [set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]\n");
+        std::fprintf(stderr, "cedevice: clock [set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS | zone [NAME]]\n");
         return 2;
     }
     if (!root.writeClock(c)) {
@@ -250,10 +282,12 @@ std::vector<Command> deviceCommands() {
          "ARGS become its command line. It runs in the device's window (--sdl, the default when there is a\n"
          "display; --scale N shows it N times the device's size) or without one (--headless). Prints its\n"
          "process id once it is ready for input; --wait waits until it ends instead and returns its exit code."},
-        {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS]", clockCommand,
-         "read the device's clock, set it, or let time pass on the device\n"
+        {"clock", "[set \"YYYY-MM-DD HH:MM:SS\" | advance SECONDS | zone [NAME]]", clockCommand,
+         "read the device's clock, set it, let time pass on the device, or show or change its time zone\n"
          "'set' moves the wall clock only, as a user setting the time does. 'advance' moves the wall clock\n"
-         "and the tick count together, so timers and timed starts due in that span happen, in order."},
+         "and the tick count together, so timers and timed starts due in that span happen, in order.\n"
+         "'zone' shows the device's time zone; 'zone NAME' sets it to an IANA name such as Europe/Berlin,\n"
+         "'zone host' has it follow the host's zone (the default). Alarms keep their local times."},
     };
 }
 

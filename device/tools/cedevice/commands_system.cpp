@@ -2,9 +2,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "commands.h"
 #include "common/utf.h"
 #include "timed/device_programs.h"
+#include "system/file_lock.h"
 #include "system/desktop_session.h"
 #include "registry/registry.h"
 #include "sound/sound.h"
@@ -84,22 +87,9 @@ int sound(Context& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
-int stop(Context& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "usage: cedevice stop\n");
-        return 2;
-    }
-    if (!needDevice(ctx, "stop")) return 1;
-    const ce::DeviceRoot root(ctx.root);
-    const bool service = ce::timed::serviceRunning(root);
-    // The service first, so it starts nothing new while the programs end.
-    if (!ce::timed::stopService(root, 3000)) {
-        std::fprintf(stderr, "cedevice stop: the timed-start service does not end\n");
-        return 1;
-    }
-    // Every program of the device, with or without its socket. SIGTERM is a close from outside: each
-    // saves what is on show and ends; one that has not ended when the grace period is over is killed.
-    auto programs = ce::programs::running(root, true);
+// SIGTERM is a close from outside: each program saves what is on show and ends; one that has not ended
+// when the grace period is over is killed. False when one is still alive after all.
+bool endPrograms(const std::vector<ce::programs::Running>& programs) {
     for (const auto& p : programs) ::kill(p.pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
     auto anyAlive = [&] {
@@ -117,9 +107,42 @@ int stop(Context& ctx, const std::vector<std::string>& args) {
         std::error_code ec;
         if (!p.socket.empty() && !ce::spawn::alive(p.pid)) std::filesystem::remove(p.socket, ec);
     }
-    std::printf("stopped %zu program%s%s\n", programs.size(), programs.size() == 1 ? "" : "s",
+    return !anyAlive();
+}
+
+int stop(Context& ctx, const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: cedevice stop\n");
+        return 2;
+    }
+    if (!needDevice(ctx, "stop")) return 1;
+    const ce::DeviceRoot root(ctx.root);
+    bool service = false;
+    std::vector<pid_t> ended;
+    bool anyLeft = false;
+    for (int round = 0; round < 5; ++round) {
+        // The service first, so it starts nothing new while the programs end; its lock then stays with us,
+        // so a program that registers a start as it ends cannot bring a service up again meanwhile.
+        std::unique_ptr<ce::FileLock> hold;
+        for (int attempt = 0; attempt < 10 && !(hold && hold->ok()); ++attempt) {
+            service = ce::timed::serviceRunning(root) || service;
+            if (!ce::timed::stopService(root, 3000)) {
+                std::fprintf(stderr, "cedevice stop: the timed-start service does not end\n");
+                return 1;
+            }
+            hold = std::make_unique<ce::FileLock>(ce::timed::serviceLockFile(root), ce::FileLock::Mode::Exclusive, false);
+        }
+        const auto programs = ce::programs::running(root, true);
+        if (programs.empty()) break;
+        anyLeft = !endPrograms(programs);
+        for (const auto& p : programs)
+            if (std::find(ended.begin(), ended.end(), p.pid) == ended.end()) ended.push_back(p.pid);
+        // A service a program asked for just before it ended finds the lock held and gives up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::printf("stopped %zu program%s%s\n", ended.size(), ended.size() == 1 ? "" : "s",
                 service ? " and the timed-start service" : "");
-    return anyAlive() ? 1 : 0;
+    return anyLeft ? 1 : 0;
 }
 
 std::filesystem::path selfExe() {
