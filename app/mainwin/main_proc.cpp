@@ -162,6 +162,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_APP_ALARM_FIRED:
         onAlarmFired();
         return 0;
+    case WM_APP_DESKTOP_ANSWER:
+        return onDesktopAnswer(wParam);
     default:
         return DefWindowProcW(window, msg, wParam, lParam);
     }

@@ -196,7 +196,7 @@ static void notifyDesktop(int position, const PageRecord& record, const FILETIME
                            u':', static_cast<WCHAR>(u'0' + st.wMinute / 10), static_cast<WCHAR>(u'0' + st.wMinute % 10)};
     for (WCHAR c : clock) text[n++] = c;
     text[n] = 0;
-    CeNotifyDesktop(InkCanvas, text);
+    CeNotifyDesktop(MainWindow, WM_APP_DESKTOP_ANSWER, text);
 }
 
 LRESULT onAlarmFired() {
@@ -215,6 +215,12 @@ LRESULT onAlarmFired() {
             enterAcknowledgeMode();
             ShowWindow(MainWindow, SW_HIDE);
         }
+        return 0;
+    }
+
+    if (p == -1 && !noPageYet() && (acknowledgeMode || alarmTimerRunning)) {
+        // A second hand-over of the alarm just shown (a start for it met the user's own start): that
+        // alarm is already up or answered, and there is nothing new to say.
         return 0;
     }
 
@@ -251,6 +257,20 @@ LRESULT onAlarmFired() {
     rescheduleSystemAlarm();
     if (notFound) MessageBoxW(MainWindow, u"Can't find the alarming page", u"ZORPA!", MB_OK);
     if (tellUser) reportPageNotSaved();
+    return 0;
+}
+
+// "Acknowledge" is the user's acknowledgement from the desktop, the same as an input on the device, in
+// any view and with any window in front; "Show" brings the window up.
+LRESULT onDesktopAnswer(WPARAM action) {
+    if (action == CENDA_ACKNOWLEDGE) {
+        inputGate();
+        return 0;
+    }
+    if (action == CENDA_SHOW) {
+        ShowWindow(MainWindow, SW_SHOW);
+        SetForegroundWindow(MainWindow);
+    }
     return 0;
 }
 

@@ -40,6 +40,7 @@ void stopAlarmSound();
 // The input gate of every user-input handler: nonzero when the input is consumed.
 int inputGate();
 LRESULT onAlarmFired();                    // WM_APP_ALARM_FIRED
+LRESULT onDesktopAnswer(WPARAM action);    // WM_APP_DESKTOP_ANSWER: CENDA_SHOW or CENDA_ACKNOWLEDGE
 LRESULT onAlarmTimer();                    // WM_TIMER
 LRESULT onMainWindowChar();                // WM_CHAR of the main window
 // Writes what the user changed on the page on show before something other than the user replaces it (an

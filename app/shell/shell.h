@@ -6,6 +6,7 @@
 constexpr UINT WM_APP_TRAY = 2021;
 constexpr UINT WM_APP_REFRESH_CAPTION = 2022;
 constexpr UINT WM_APP_ALARM_FIRED = 2023;
+constexpr UINT WM_APP_DESKTOP_ANSWER = 2024;   // the alarm's desktop notification answered
 
 constexpr int IDC_INKCANVAS = 1000;
 constexpr int IDC_NOTEEDIT = 1001;

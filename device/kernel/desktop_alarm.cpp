@@ -1,5 +1,5 @@
-// The desktop notification of an alarm, and its actions coming back as what the user would do on the
-// device: "Show" brings the window to the front, "Acknowledge" taps it.
+// The desktop notification of an alarm, and its actions coming back to the program as what they mean: a
+// message naming the action, whatever window is in front, never a simulated tap.
 #include "common/utf.h"
 #include "notify.h"
 #include "state.h"
@@ -11,17 +11,9 @@ namespace {
 
 void answer(desktop::Notifier::Action action) {
     auto& s = state();
-    Window* w = lookup(s.notifyWindow);
-    if (!w) return;   // withdrawn, or its window is gone
-    HWND top = topLevelOf(w)->handle;
-    ShowWindow(top, SW_SHOW);
-    SetForegroundWindow(top);
-    if (action != desktop::Notifier::Action::Acknowledge) return;
-    const RECT r = windowRectOnScreen(w);
-    host::InputEvent e{host::InputEvent::Kind::StylusDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    queueInput(e);
-    e.kind = host::InputEvent::Kind::StylusUp;
-    queueInput(e);
+    if (!lookup(s.notifyWindow)) return;   // withdrawn, or its window is gone
+    const WPARAM meaning = action == desktop::Notifier::Action::Acknowledge ? CENDA_ACKNOWLEDGE : CENDA_SHOW;
+    PostMessageW(s.notifyWindow, s.notifyMessage, meaning, 0);
 }
 
 // The caption of the window owning `w` (the program's main window).
@@ -40,9 +32,9 @@ std::u16string programName(Window* w) {
 
 using namespace ce::kernel;
 
-BOOL CeNotifyDesktop(HWND window, LPCWSTR text) {
+BOOL CeNotifyDesktop(HWND window, UINT callbackMessage, LPCWSTR text) {
     Window* w = lookup(window);
-    if (!w || !text) {
+    if (!w || !text || callbackMessage == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -54,12 +46,14 @@ BOOL CeNotifyDesktop(HWND window, LPCWSTR text) {
         s.notifier->onAction = answer;
     }
     s.notifyWindow = window;
+    s.notifyMessage = callbackMessage;
     return s.notifier->show(ce::toUtf8(programName(w)), ce::toUtf8(ce::wideView(text))) ? TRUE : FALSE;
 }
 
 BOOL CeWithdrawDesktopNotification() {
     auto& s = state();
     s.notifyWindow = nullptr;
+    s.notifyMessage = 0;
     if (s.notifier) s.notifier->withdraw();
     return TRUE;
 }

@@ -94,6 +94,7 @@ struct KernelState {
     // The desktop notification of an alarm and the window its actions go to
     std::unique_ptr<desktop::Notifier> notifier;
     HWND notifyWindow = nullptr;
+    UINT notifyMessage = 0;   // posted to notifyWindow with the action the user chose
 
     // Screen
     std::unique_ptr<gdi::Surface> screen;

@@ -77,27 +77,46 @@ int64_t hostRealtimeMs() {
     return timespecMs(CLOCK_REALTIME, ts);
 }
 
+namespace {
+
+// Zones loaded once per name; the host's is read again at most once a second, so a host changing its zone
+// (a laptop travelling) is followed without a file read on every call.
+struct ZoneCache {
+    std::mutex lock;
+    std::string namedName;
+    std::shared_ptr<const TimeZone> named, host;
+    int64_t hostReadAt = 0;
+};
+
+ZoneCache& zoneCache() {
+    static ZoneCache cache;
+    return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<const TimeZone> zoneOf(const ClockOffsets& c) {
-    // Loaded once per name; the host's is read again at most once a second, so a host changing its zone
-    // (a laptop travelling) is followed without a file read on every call.
-    static std::mutex lock;
-    static std::string namedName;
-    static std::shared_ptr<const TimeZone> named, host;
-    static int64_t hostReadAt = 0;
-    std::lock_guard guard(lock);
+    ZoneCache& cache = zoneCache();
+    std::lock_guard guard(cache.lock);
     if (!c.zone.empty() && c.zone != "host") {
-        if (namedName != c.zone) {
-            namedName = c.zone;
-            named = TimeZone::named(c.zone);
+        if (cache.namedName != c.zone) {
+            cache.namedName = c.zone;
+            cache.named = TimeZone::named(c.zone);
         }
-        if (named) return named;
+        if (cache.named) return cache.named;
     }
     const int64_t now = hostMonotonicMs();
-    if (!host || now - hostReadAt >= 1000) {
-        host = TimeZone::host();
-        hostReadAt = now;
+    if (!cache.host || now - cache.hostReadAt >= 1000) {
+        cache.host = TimeZone::host();
+        cache.hostReadAt = now;
     }
-    return host;
+    return cache.host;
+}
+
+void forgetHostZone() {
+    ZoneCache& cache = zoneCache();
+    std::lock_guard guard(cache.lock);
+    cache.host.reset();
 }
 
 int64_t deviceLocalMsAt(const ClockOffsets& c, int64_t unixMs) {

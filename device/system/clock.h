@@ -15,6 +15,8 @@ int64_t hostRealtimeMs();   // ms since 1970-01-01 UTC
 
 // The device's time zone: the one its clock names, else the host's (looked at again as the host changes it).
 std::shared_ptr<const TimeZone> zoneOf(const ClockOffsets& c);
+// Has the next zoneOf read the host's zone afresh (the system's zone has just changed).
+void forgetHostZone();
 
 // Device clocks (see process.h for how a process refreshes its offsets). Local times are ms since 1601-01-01.
 int64_t deviceLocalMs(const ClockOffsets& c);

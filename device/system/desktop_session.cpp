@@ -218,6 +218,21 @@ bool displayAnswers(const Variables& vars) {
     return (wayland && waylandAnswers(*wayland, find(vars, "XDG_RUNTIME_DIR"))) || (x && xDisplayAnswers(*x));
 }
 
+std::string displayProblem() {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        if (!acceptable(name, v))
+            return std::string(name) + "=" + v + " is malformed (" +
+                   (std::strcmp(name, "DISPLAY") == 0 ? "an X display is named like :0 or host:0.0)" : "a socket name)");
+        named += (named.empty() ? "" : " or ") + std::string(name) + "=" + v;
+    }
+    if (named.empty()) return "no desktop session here: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!displayAnswers(fromEnvironment())) return "the display " + named + " does not answer";
+    return "";
+}
+
 bool record(const DeviceRoot& root, const Variables& vars, std::string& error) {
     if (!find(vars, "DISPLAY") && !find(vars, "WAYLAND_DISPLAY")) {
         error = "no desktop session here: neither DISPLAY nor WAYLAND_DISPLAY is set";
@@ -266,12 +281,18 @@ std::optional<Variables> recorded(const DeviceRoot& root) {
 }
 
 std::optional<Variables> forStart(const DeviceRoot& root) {
-    if (auto vars = recorded(root); vars && displayAnswers(*vars)) return vars;
+    const auto record = recorded(root);
+    if (record && displayAnswers(*record)) return record;
     if (auto text = managerEnvironment()) {
         Variables vars = parseManagerEnvironment(*text);
         if (displayAnswers(vars)) return vars;
     }
-    return std::nullopt;
+    if (!record) return std::nullopt;
+    // The display has gone, the rest of the session may not have: each part is used on its own.
+    Variables rest;
+    for (const auto& [name, value] : *record)
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "XAUTHORITY") rest.emplace_back(name, value);
+    return rest;
 }
 
 std::vector<std::string> applied(const std::vector<std::string>& base, const Variables& vars) {

@@ -30,6 +30,9 @@ Variables parseManagerEnvironment(const std::string& text);
 
 // True when an X display or Wayland compositor named by `vars` takes a connection now.
 bool displayAnswers(const Variables& vars);
+// Why this process's environment names no display to record ("" when it names one that answers):
+// a display variable that is malformed, or displays that do not answer, named.
+std::string displayProblem();
 
 // Writes the record (replacing any); false when `vars` names no display.
 bool record(const DeviceRoot& root, const Variables& vars, std::string& error);
@@ -38,7 +41,8 @@ bool clear(const DeviceRoot& root);
 std::optional<Variables> recorded(const DeviceRoot& root);
 
 // What a program started now gets: the record while its display answers, else the user manager's
-// environment when its display answers, else nothing (the starter's own environment stands).
+// environment when its display answers, else the record without its display (its bus and sound server
+// still serve: the alarm is still told and heard), else nothing (the starter's own environment stands).
 std::optional<Variables> forStart(const DeviceRoot& root);
 
 // The environment `base` (NAME=value strings) with every session variable replaced by `vars`.

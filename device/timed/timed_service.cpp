@@ -1,6 +1,7 @@
 #include "timed_service.h"
 
 #include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
@@ -101,7 +102,8 @@ void startDue(const DeviceRoot& root, const std::vector<Entry>& due) {
     std::string where;
     for (const auto& [name, value] : desktop ? *desktop : session::Variables{})
         if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") where += " " + name + "=" + value;
-    if (desktop) where = " on" + where;
+    if (!where.empty()) where = " on" + where;
+    else if (desktop) where = " without a display (the session's display is gone)";
     for (const auto& e : due) {
         DWORD winError = 0;
         std::string error;
@@ -158,6 +160,22 @@ void evaluate(const DeviceRoot& root, int timerFd, StartedMoments& started) {
     armTimer(timerFd, clock::hostRealtimeMs());
 }
 
+// Reads the watch's events; true when one is about the system's zone.
+bool hostZoneChanged(int watchFd) {
+    alignas(inotify_event) char buffer[4096];
+    bool changed = false;
+    for (;;) {
+        const ssize_t n = ::read(watchFd, buffer, sizeof buffer);
+        if (n <= 0) return changed;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string_view name(e->name, ::strnlen(e->name, e->len));
+            if (name == "localtime" || name == "timezone") changed = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
 enum class Answer { Continue, Stop };
 
 Answer answer(ipc::LineServer& server, ipc::LineServer::ClientId id, const std::string& line) {
@@ -192,12 +210,17 @@ int runService(const std::filesystem::path& rootDir) {
         logLine("cannot set the service up in " + root.runDir().string());
         return 1;
     }
+    // The host's zone changing (a laptop travelling) moves a device that follows it: looked at again at once.
+    UniqueFd zoneWatch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (zoneWatch.get() >= 0 &&
+        ::inotify_add_watch(zoneWatch.get(), "/etc", IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_ATTRIB) < 0)
+        zoneWatch.reset();
     logLine("service running for " + root.dir().string());
     StartedMoments started;
     evaluate(root, timerFd.get(), started);
     std::vector<pollfd> fds;
     for (;;) {
-        fds.assign({{timerFd.get(), POLLIN, 0}, {sigFd.get(), POLLIN, 0}});
+        fds.assign({{timerFd.get(), POLLIN, 0}, {sigFd.get(), POLLIN, 0}, {zoneWatch.get(), POLLIN, 0}});
         server.addPollFds(fds);
         int r = ::poll(fds.data(), fds.size(), -1);
         if (r < 0) {
@@ -213,6 +236,10 @@ int runService(const std::filesystem::path& rootDir) {
             return 0;
         }
         bool look = false;
+        if (fds[2].revents && hostZoneChanged(zoneWatch.get())) {
+            clock::forgetHostZone();
+            look = true;
+        }
         if (fds[0].revents) {
             uint64_t expirations = 0;
             // ECANCELED here means the host clock was set: look again all the same.

@@ -264,3 +264,57 @@ TEST_F(Acknowledge, OutsideAcknowledgeModeInputGoesThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop notification's answers arrive as a message to the main window: "Acknowledge" is the user's
+// acknowledgement whatever is on show, "Show" brings the window up.
+TEST_F(Acknowledge, TheDesktopsAcknowledgeIsTheUsersOwnInEveryViewAndUnderABox) {
+    struct Case {
+        const char* what;
+        int viewMode;
+        bool underBox;
+    } cases[] = {{"picture view", 0, false}, {"note view", 1, false}, {"a message box in front", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), true);
+        header.viewMode = static_cast<BYTE>(c.viewMode);
+        applyViewMode();
+        fire();
+        ASSERT_EQ(acknowledgeMode, 1);
+        ASSERT_EQ(soundPlaying, 1);
+        const auto answer = [] { PostMessageW(MainWindow, WM_APP_DESKTOP_ANSWER, CENDA_ACKNOWLEDGE, 0); };
+        if (c.underBox) {
+            runScripted([&] { MessageBoxW(MainWindow, u"In front", u"ZORPA!", MB_OK); },
+                        {answer, waitUntil([] { return acknowledgeMode == 0; }),
+                         [] { PostMessageW(active(), WM_COMMAND, IDOK, 0); }});
+        } else {
+            answer();
+            pump();
+        }
+        EXPECT_EQ(acknowledgeMode, 0);
+        EXPECT_EQ(soundPlaying, 0);
+        EXPECT_EQ(toTicks(record(0).alarmTime), 0u);
+    }
+    ShowWindow(MainWindow, SW_HIDE);
+    PostMessageW(MainWindow, WM_APP_DESKTOP_ANSWER, CENDA_SHOW, 0);
+    pump();
+    EXPECT_TRUE(IsWindowVisible(MainWindow));
+}
+
+TEST_F(Acknowledge, ASecondHandOverOfTheAlarmJustShownSaysNothing) {
+    putAlarm(0, ticksOf(at(2000, 3, 5, 9, 59)), true);
+    fire();
+    ASSERT_EQ(acknowledgeMode, 1);
+    // A start for the same alarm met the user's own start: the alarm comes once more, its page disarmed.
+    runScripted([&] { fire(); }, {});
+    EXPECT_EQ(acknowledgeMode, 1);
+    EXPECT_EQ(soundPlaying, 1);
+    // The same once it has been acknowledged, within its sound's spell.
+    tapCanvas();
+    ASSERT_EQ(acknowledgeMode, 0);
+    runScripted([&] { fire(); }, {});
+    EXPECT_EQ(soundPlaying, 0);
+}
+
+}  // namespace

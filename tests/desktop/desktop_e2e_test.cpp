@@ -259,8 +259,17 @@ protected:
     }
     bool programRuns() { return !window("\"class\":\"ZORPA!\"").empty(); }
 
-    // The first page titled `title` with an alarm in a minute, and the program closed again.
-    void armPageAndClose(const std::string& title, const std::string& env) {
+    // A tap at client coordinates of the main window (inside its one-pixel border).
+    void tapMain(int x, int y) {
+        const std::string line = window("\"class\":\"ZORPA!\"");
+        int l = 0, t = 0;
+        const size_t at = line.find("\"rect\":[");
+        ASSERT_NE(at, std::string::npos);
+        std::sscanf(line.c_str() + at + 8, "%d,%d", &l, &t);
+        ASSERT_EQ(ce("tap " + std::to_string(l + 1 + x) + " " + std::to_string(t + 1 + y)).code, 0);
+    }
+    // The program started with `env` and its first page titled `title`, with an alarm in a minute.
+    void armPage(const std::string& title, const std::string& env) {
         ASSERT_EQ(ce("run '\\Program Files\\Zorpa\\zorpa.exe'", env).code, 0);
         tapWindow("\"kind\":\"notifyicon\"");
         tapWindow("\"id\":1005");
@@ -268,6 +277,11 @@ protected:
         tapWindow("\"class\":\"COMBOBOX\"");
         ASSERT_EQ(ce("key Down Up Enter").code, 0);   // "1 minute", the first interval
         ASSERT_NE(ce("schedule").out.find("zorpa.exe"), std::string::npos);
+    }
+    // The same, and the program closed again.
+    void armPageAndClose(const std::string& title, const std::string& env) {
+        armPage(title, env);
+        if (HasFatalFailure()) return;
         tapWindow("\"class\":\"ZORPA!\"", 8, 8, false);   // the close control: the program ends at once
         ASSERT_TRUE(waitFor([&] { return !programRuns(); }));
     }
@@ -445,6 +459,102 @@ TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
     int left = -1, top = -1;
     kept >> left >> top;
     EXPECT_TRUE(left >= 90 && left <= 110 && top >= 50 && top <= 90) << left << " " << top;
+}
+
+// "Acknowledge" on the desktop acknowledges the alarm as the user's own acknowledgement does, whatever the
+// program shows: the note instead of the picture, a message box, the page list.
+TEST_F(Desktop, AcknowledgeFromTheDesktopReachesTheAlarmWhateverIsInFront) {
+    if (!inPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed (Debian: dbus)";
+    Helper bus({"dbus-daemon", "--session", "--nofork", "--print-address=3"});
+    ASSERT_FALSE(bus.line().empty()) << "dbus-daemon did not start";
+    NotificationServer server(bus.line());
+    ASSERT_TRUE(server.ok());
+    const std::string session = onDisplay() + " DBUS_SESSION_BUS_ADDRESS='" + bus.line() + "'";
+    constexpr int kClientWidth = 240 - 2;
+    struct Case {
+        const char* what;
+        const char* title;    // typed after the titles of the cases before
+        int x, y;             // the tap that puts it in front, in the main window's client area
+        const char* inFront;  // what then shows, in `cedevice windows`
+    } cases[] = {
+        {"note view", "Note", kClientWidth - 100 + 13 + 6, 7, "\"class\":\"EDIT\""},
+        {"a message box", "Box", 10, 31 + 3 * 15 + 5, "This is the last page. You can't delete it!"},
+        {"the page list", "List", kClientWidth - 8, 22, "\"id\":200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t callsBefore = server.calls().size();
+        armPage(c.title, session);
+        if (HasFatalFailure()) return;
+        tapMain(c.x, c.y);
+        ce("wait-idle");
+        ASSERT_NE(ce("windows").out.find(c.inFront), std::string::npos) << ce("windows").out;
+
+        ASSERT_EQ(ce("clock advance 70").code, 0);
+        ASSERT_TRUE(waitFor([&] { return soundLoops(); })) << logs();
+        std::vector<NotificationServer::Call> calls;
+        ASSERT_TRUE(waitFor([&] { return (calls = server.calls()).size() > callsBefore; })) << logs();
+        const auto notify = calls.back();
+        ASSERT_EQ(notify.member, "Notify");
+        EXPECT_NE(notify.body.find(c.title), std::string::npos) << notify.body;
+
+        server.invoke(notify.id, "acknowledge");
+        EXPECT_TRUE(waitFor([&] { return !soundLoops(); }, std::chrono::seconds(10))) << ce("sound").out;
+        EXPECT_TRUE(waitFor([&] { return (firstPage().alarmTime.dwLowDateTime | firstPage().alarmTime.dwHighDateTime) == 0; },
+                            std::chrono::seconds(10)))
+            << "the alarm was not acknowledged";
+        EXPECT_TRUE(waitFor([&] { return server.calls().back().member == "CloseNotification"; }, std::chrono::seconds(10)));
+        EXPECT_NE(ce("windows").out.find(c.inFront), std::string::npos) << "what was in front stays";
+        ce("stop");
+    }
+}
+
+// `cedevice session` records only a display that is there: a dead one and a malformed one are refused, named.
+TEST_F(Desktop, SessionRefusesADisplayThatDoesNotAnswerOrIsMalformed) {
+    int unused = 900;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)) || fs::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+        ++unused;
+    const std::string dead = ":" + std::to_string(unused);
+    struct Case {
+        std::string display;
+        int code;
+        std::string said;
+    } cases[] = {
+        {dead, 1, "cedevice session: the display DISPLAY=" + dead + " does not answer; nothing recorded"},
+        {"nonsense:abc", 1, "cedevice session: DISPLAY=nonsense:abc is malformed"},
+        {display_, 0, "DISPLAY=" + display_},
+    };
+    for (const auto& c : cases) {
+        ce("session --clear");
+        const auto r = ce("session", "env -u WAYLAND_DISPLAY DISPLAY=" + c.display + " XDG_RUNTIME_DIR=" + runtime_.string());
+        EXPECT_EQ(r.code, c.code) << c.display << ": " << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.display << ": " << r.out;
+        EXPECT_EQ(fs::exists(root_ / "run" / "session.txt"), c.code == 0) << c.display;
+    }
+}
+
+// A recorded session whose display has ended still has its bus: the alarm is told there and heard.
+TEST_F(Desktop, AnAlarmAfterTheDisplayEndedIsStillToldOnTheSessionBusAndHeard) {
+    if (!inPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed (Debian: dbus)";
+    Helper bus({"dbus-daemon", "--session", "--nofork", "--print-address=3"});
+    ASSERT_FALSE(bus.line().empty()) << "dbus-daemon did not start";
+    NotificationServer server(bus.line());
+    ASSERT_TRUE(server.ok());
+    ASSERT_EQ(runCommand(noSession() + " " + BIN_DIR + "/cedevice --root '" + root_.string() +
+                         "' service >>'" + (root_ / "run" / "timed.log").string() + "' 2>&1 &")
+                  .code,
+              0);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(root_ / "run" / "timed.sock"); }));
+    armPageAndClose("Parcel", "CEDEVICE_HOST=headless");
+    ASSERT_EQ(ce("session", onDisplay() + " DBUS_SESSION_BUS_ADDRESS='" + bus.line() + "'").code, 0);
+    x_.reset();   // the display ends (a logout of the X session, the bus stays)
+
+    ASSERT_EQ(ce("clock advance 70").code, 0);
+    EXPECT_TRUE(waitFor([&] { return soundLoops(); })) << logs();
+    std::vector<NotificationServer::Call> calls;
+    ASSERT_TRUE(waitFor([&] { return !(calls = server.calls()).empty(); })) << logs();
+    EXPECT_EQ(calls.front().member, "Notify");
+    EXPECT_NE(calls.front().body.find("Parcel"), std::string::npos) << calls.front().body;
 }
 
 }  // namespace

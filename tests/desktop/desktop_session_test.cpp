@@ -182,10 +182,12 @@ TEST_F(DesktopSession, ADisplayCountsOnlyWhileItTakesConnections) {
     EXPECT_FALSE(session::displayAnswers({}));
 }
 
-TEST_F(DesktopSession, AStartUsesTheRecordOnlyWhileItsDisplayAnswers) {
+TEST_F(DesktopSession, AStartUsesTheRecordsDisplayWhileItAnswersAndTheRestOfTheRecordAlways) {
     const std::string runtime = dir_.string();
+    const std::string bus = "unix:path=" + runtime + "/bus";
     std::string error;
-    ASSERT_TRUE(session::record(*root_, {{"WAYLAND_DISPLAY", "wayland-t"}, {"XDG_RUNTIME_DIR", runtime}}, error));
+    ASSERT_TRUE(session::record(
+        *root_, {{"WAYLAND_DISPLAY", "wayland-t"}, {"XDG_RUNTIME_DIR", runtime}, {"DBUS_SESSION_BUS_ADDRESS", bus}}, error));
     {
         Listening wayland(runtime + "/wayland-t");
         ASSERT_TRUE(wayland.ok());
@@ -195,10 +197,60 @@ TEST_F(DesktopSession, AStartUsesTheRecordOnlyWhileItsDisplayAnswers) {
     }
     fs::remove(runtime + "/wayland-t");
     const auto later = session::forStart(*root_);
-    // Gone: the user manager's session, when it has a live one, or none.
-    EXPECT_TRUE(!later || session::displayAnswers(*later));
-    if (later) {
-        for (const auto& [name, value] : *later) EXPECT_FALSE(name == "WAYLAND_DISPLAY" && value == "wayland-t");
+    // Gone: the user manager's session, when it has a live one, else the record without its display: the
+    // alarm is still told on the session's bus and heard on its sound server.
+    ASSERT_TRUE(later);
+    for (const auto& [name, value] : *later) EXPECT_FALSE(name == "WAYLAND_DISPLAY" && value == "wayland-t");
+    if (!session::displayAnswers(*later)) {
+        EXPECT_EQ(*later, (session::Variables{{"XDG_RUNTIME_DIR", runtime}, {"DBUS_SESSION_BUS_ADDRESS", bus}}));
+    }
+}
+
+// The display variables of this process for a scope.
+class ScopedDisplay {
+public:
+    ScopedDisplay(const char* x, const char* wayland) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+        set("DISPLAY", x);
+        set("WAYLAND_DISPLAY", wayland);
+    }
+    ~ScopedDisplay() {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ScopedDisplay(const ScopedDisplay&) = delete;
+    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+
+private:
+    static void set(const char* name, const char* value) {
+        if (*value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST(SessionDisplay, AMalformedOrSilentDisplayIsNamedAndOnlyALiveOneIsRecordable) {
+    Listening live(40);
+    ASSERT_TRUE(live.ok());
+    const std::string liveDisplay = "127.0.0.1:" + std::to_string(live.number());
+    const std::string deadDisplay = "127.0.0.1:" + std::to_string(live.number() + 1);
+    struct Case {
+        std::string x, wayland;
+        std::string problem;   // "" for none
+    } cases[] = {
+        {liveDisplay, "", ""},
+        {"nonsense:abc", "", "DISPLAY=nonsense:abc is malformed (an X display is named like :0 or host:0.0)"},
+        {deadDisplay, "", "the display DISPLAY=" + deadDisplay + " does not answer"},
+        {"", "", "no desktop session here: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {deadDisplay, "/nonexistent/wayland-0",
+         "the display DISPLAY=" + deadDisplay + " or WAYLAND_DISPLAY=/nonexistent/wayland-0 does not answer"},
+        {liveDisplay, "/nonexistent/wayland-0", ""},
+    };
+    for (const auto& c : cases) {
+        ScopedDisplay env(c.x.c_str(), c.wayland.c_str());
+        EXPECT_EQ(session::displayProblem(), c.problem) << "DISPLAY=" << c.x << " WAYLAND_DISPLAY=" << c.wayland;
     }
 }
 

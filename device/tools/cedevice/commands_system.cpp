@@ -162,6 +162,11 @@ int session(Context& ctx, const std::vector<std::string>& args) {
         std::fprintf(stderr, "cedevice session: cannot remove the record\n");
         return 1;
     }
+    // Only a display that is there now is recorded: a dead or malformed one would leave alarms without a window.
+    if (const std::string problem = ce::session::displayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "cedevice session: %s; nothing recorded\n", problem.c_str());
+        return 1;
+    }
     std::string error;
     const auto vars = ce::session::fromEnvironment();
     if (!ce::session::record(root, vars, error)) {
