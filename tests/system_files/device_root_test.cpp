@@ -48,7 +48,7 @@ TEST(DeviceRoot, ProfileAndClockRoundTripAndStayReadable) {
     std::string error;
     ASSERT_TRUE(root.create(error)) << error;
     ASSERT_TRUE(root.writeProfile({480, 240, 1}));
-    ASSERT_TRUE(root.writeClock({-86'400'000LL * 365 * 30, 9'000'000'000LL, {}}));
+    ASSERT_TRUE(root.writeClock({-86'400'000LL * 365 * 30, 9'000'000'000LL, "America/Argentina/Salta"}));
     ce::Profile p = root.readProfile();
     EXPECT_EQ(p.screenWidth, 480);
     EXPECT_EQ(p.screenHeight, 240);
@@ -56,6 +56,7 @@ TEST(DeviceRoot, ProfileAndClockRoundTripAndStayReadable) {
     ce::ClockOffsets c = root.readClock();
     EXPECT_EQ(c.wallMs, -86'400'000LL * 365 * 30);
     EXPECT_EQ(c.tickMs, 9'000'000'000LL);
+    EXPECT_EQ(c.zone, "America/Argentina/Salta");
     // A person can read them.
     std::string text = *ce::readWholeFile(root.profileFile());
     EXPECT_NE(text.find("screenWidth 480"), std::string::npos) << text;
@@ -101,7 +102,8 @@ TEST(DeviceRoot, DamagedFilesFallBackToDefaultsFieldByField) {
         EXPECT_EQ(p.screenHeight, c.expected.screenHeight) << c.text;
         EXPECT_EQ(p.osMajor, c.expected.osMajor) << c.text;
     }
-    writeRaw(root.clockFile(), "wallMs 12x\ntickMs 99999999999999999999999\n");
+    writeRaw(root.clockFile(), "wallMs 12x\ntickMs 99999999999999999999999\nzone ../../etc/passwd\n");
+    EXPECT_EQ(root.readClock().zone, "") << "a path is no zone: the host's zone stands";
     EXPECT_EQ(root.readClock().wallMs, 0);
     EXPECT_EQ(root.readClock().tickMs, 0);
     fs::remove(root.clockFile());
