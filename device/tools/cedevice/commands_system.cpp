@@ -97,25 +97,26 @@ int stop(Context& ctx, const std::vector<std::string>& args) {
         std::fprintf(stderr, "cedevice stop: the timed-start service does not end\n");
         return 1;
     }
-    // Every program of the device, with or without its socket. SIGTERM is a close from outside: each
-    // saves what is on show and ends; one that has not ended when the grace period is over is killed.
+    // Every program of the device, with or without its socket, and only those proven to be its own.
+    // SIGTERM is a close from outside: each saves what is on show and ends; one that has not ended when
+    // the grace period is over is killed.
     auto programs = ce::programs::running(root, true);
-    for (const auto& p : programs) ::kill(p.pid, SIGTERM);
+    for (const auto& p : programs) p.signal(SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
     auto anyAlive = [&] {
         for (const auto& p : programs)
-            if (ce::spawn::alive(p.pid)) return true;
+            if (p.alive()) return true;
         return false;
     };
     while (anyAlive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const auto& p : programs)
-        if (ce::spawn::alive(p.pid)) ::kill(p.pid, SIGKILL);
+        if (p.alive()) p.signal(SIGKILL);
     while (anyAlive() && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const auto& p : programs) {
         std::error_code ec;
-        if (!p.socket.empty() && !ce::spawn::alive(p.pid)) std::filesystem::remove(p.socket, ec);
+        if (!p.socket.empty() && !p.alive()) std::filesystem::remove(p.socket, ec);
     }
     std::printf("stopped %zu program%s%s\n", programs.size(), programs.size() == 1 ? "" : "s",
                 service ? " and the timed-start service" : "");
