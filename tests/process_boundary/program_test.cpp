@@ -66,7 +66,10 @@ TEST_F(Boundary, StopSignalsNoProcessAStaleSocketNames) {
         ::execle("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr), envp);
         ::_exit(127);
     }
-    ASSERT_TRUE(waitFor([&] { return alive(other) && ce::programs::commandLine(other).front() == "sleep"; }));
+    ASSERT_TRUE(waitFor([&] {
+        const auto argv = ce::programs::commandLine(other);
+        return alive(other) && !argv.empty() && argv.front() == "sleep";
+    }));
     {
         // A socket file nobody listens on any more, as a crash leaves it.
         sockaddr_un addr{};
