@@ -1,10 +1,11 @@
 // zorpa-setup [--root DIR] [--remove [--purge]] [--no-desktop-entry] | --start
 //
 // Puts the program onto a device: "\Program Files\Zorpa\zorpa.exe" with its alarm sound "zorpa.wav"
-// beside it, the help file into "\Windows", the registry key with "InstallDir", and a desktop entry
-// that starts the program on the default device. --remove takes them away again; the user's notes
-// (zorpa.dat) stay unless --purge is given. --start, the application menu's command, makes the device
-// and installs the program where that has not been done (or the copy there is older), then starts it.
+// beside it, the help file into "\Windows", the registry key with "InstallDir", and a menu entry of
+// the device's own that starts the program on it. --remove takes them away again, and ends the device's
+// timed-start service and its login start; the user's notes (zorpa.dat) stay unless --purge is given.
+// --start, the application menu's command, makes the device and installs the program where that has not
+// been done (or the copy there is older), then starts it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "registry/registry.h"
 #include "system/device_paths.h"
 #include "system/device_root.h"
+#include "timed/timed_service.h"
 
 namespace fs = std::filesystem;
 
@@ -119,37 +121,65 @@ bool copyInto(const fs::path& from, const fs::path& to, bool executable, std::st
     return true;
 }
 
-fs::path desktopEntryPath() {
+fs::path applicationsDir() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (data && *data) base = data;
-    else if (const char* home = std::getenv("HOME")) base = fs::path(home) / ".local/share";
-    else return {};
-    return base / "applications" / "zorpa.desktop";
+    if (data && *data == '/') return fs::path(data) / "applications";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/applications";
+    return {};
 }
 
-bool writeDesktopEntry(std::string& error) {
-    fs::path path = desktopEntryPath();
+// One menu entry per device, named by its root as its login service is ("zorpa-TAG.desktop").
+fs::path desktopEntryPath(const ce::DeviceRoot& root) {
+    const fs::path dir = applicationsDir();
+    return dir.empty() ? dir : dir / ("zorpa-" + ce::timed::rootTag(root) + ".desktop");
+}
+
+constexpr char kEntryComment[] = "Comment=Pocket reminder notes on the handheld device\n";
+
+// Earlier versions wrote one "zorpa.desktop" for every device, starting the default one: the entry of
+// the device being installed takes its place.
+void removeSharedEntry() {
+    const fs::path shared = applicationsDir() / "zorpa.desktop";
+    const auto text = ce::readWholeFile(shared);
+    std::error_code ec;
+    if (text && text->find(kEntryComment) != std::string::npos &&
+        text->find(" run \"/Program Files/Zorpa/zorpa.exe\"\n") != std::string::npos)
+        fs::remove(shared, ec);
+}
+
+bool writeDesktopEntry(const ce::DeviceRoot& root, std::string& error) {
+    fs::path path = desktopEntryPath(root);
     if (path.empty()) {
         error = "no HOME to put the desktop entry in";
         return false;
     }
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    fs::path cedevice = selfDir() / "cedevice";
-    std::ofstream out(path, std::ios::trunc);
-    out << "[Desktop Entry]\n"
-        << "Type=Application\n"
-        << "Name=Zorpa!\n"
-        << "Comment=Pocket reminder notes on the handheld device\n"
-        << "Exec=\"" << cedevice.string() << "\" run \"/Program Files/Zorpa/zorpa.exe\"\n"
-        << "Terminal=false\n"
-        << "Categories=Utility;\n";
-    if (fs::path icon = iconFile(); !icon.empty()) out << "Icon=" << icon.string() << "\n";
-    if (!out) {
+    const std::string dir = fs::absolute(root.dir(), ec).lexically_normal().string();
+    const bool isDefault = dir == fs::absolute(ce::DeviceRoot::defaultPath(), ec).lexically_normal().string();
+    const std::string cedevice = (selfDir() / "cedevice").string();
+    for (char c : cedevice + dir) {
+        if (c == '\n' || c == '\r') {
+            error = "a path with a line break cannot go into a desktop entry";
+            return false;
+        }
+    }
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Zorpa!";
+    if (!isDefault) text += " (" + fs::path(dir).filename().string() + ")";
+    text += "\n";
+    text += kEntryComment;
+    text += "Exec=" + ce::timed::desktopWord(cedevice) + " --root " + ce::timed::desktopWord(dir) +
+            " run \"/Program Files/Zorpa/zorpa.exe\"\n"
+            "Terminal=false\n"
+            "Categories=Utility;\n";
+    if (fs::path icon = iconFile(); !icon.empty()) text += "Icon=" + icon.string() + "\n";
+    if (!ce::writeFileAtomically(path, text)) {
         error = "cannot write " + path.string();
         return false;
     }
+    removeSharedEntry();
     return true;
 }
 
@@ -162,7 +192,9 @@ int install(const Options& o) {
     }
     std::error_code ec;
     auto dir = onDevice(root, u"\\Program Files\\Zorpa");
-    if (dir) fs::create_directories(*dir, ec);
+    // Nobody but the user may change the folder the program runs from.
+    if (dir && fs::create_directories(*dir, ec))
+        fs::permissions(*dir, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
     auto exe = onDevice(root, u"\\Program Files\\Zorpa\\zorpa.exe");
     auto wav = onDevice(root, u"\\Program Files\\Zorpa\\zorpa.wav");
     auto help = onDevice(root, u"\\Windows\\zorpa.htc");
@@ -176,7 +208,7 @@ int install(const Options& o) {
         std::fprintf(stderr, "zorpa-setup: %s\n", error.c_str());
         return 1;
     }
-    if (o.desktopEntry && !writeDesktopEntry(error)) std::fprintf(stderr, "zorpa-setup: %s\n", error.c_str());
+    if (o.desktopEntry && !writeDesktopEntry(root, error)) std::fprintf(stderr, "zorpa-setup: %s\n", error.c_str());
     std::printf("Zorpa! installed in %s (\\Program Files\\Zorpa)\n", o.root.c_str());
     return 0;
 }
@@ -187,6 +219,9 @@ int uninstall(const Options& o) {
         std::fprintf(stderr, "zorpa-setup: no device at %s\n", o.root.c_str());
         return 1;
     }
+    // The device's timed-start service goes first, with its login start: it would only start what is gone.
+    if (!ce::timed::stopService(root, 3000))
+        std::fprintf(stderr, "zorpa-setup: the timed-start service does not end\n");
     std::error_code ec;
     for (std::u16string_view path : {u"\\Program Files\\Zorpa\\zorpa.exe", u"\\Program Files\\Zorpa\\zorpa.wav",
                                      u"\\Windows\\zorpa.htc"}) {
@@ -205,9 +240,11 @@ int uninstall(const Options& o) {
     bool ok = ce::registry::update(root, [](ce::registry::Data& data) { return data.remove(kKey); }, error);
     if (!ok && !error.empty()) std::fprintf(stderr, "zorpa-setup: registry: %s\n", error.c_str());
     if (o.desktopEntry) {
-        fs::path entry = desktopEntryPath();
+        fs::path entry = desktopEntryPath(root);
         if (!entry.empty()) fs::remove(entry, ec);
     }
+    std::string report;
+    if (!ce::timed::uninstallService(root, report, error)) std::fprintf(stderr, "zorpa-setup: %s\n", error.c_str());
     std::printf("Zorpa! removed from %s%s\n", o.root.c_str(), o.purge ? "" : " (the notes in zorpa.dat are kept)");
     return 0;
 }

@@ -1,5 +1,5 @@
-// Device speed: a stylus move reaching the framebuffer, a full-screen repaint, and how often a
-// waiting program wakes up.
+// Device speed: a stylus move reaching the framebuffer, a full-screen repaint, how often a waiting
+// program wakes up, and reading a registry file with many values in one key.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/window.h"
+#include "registry/registry_store.h"
 #include "support/bench_device.h"
 #include "system/process.h"
 #include "windows.h"
@@ -122,6 +123,21 @@ void IdleWakeUps(benchmark::State& state) {
     fs::remove_all(root, ec);
 }
 BENCHMARK(IdleWakeUps)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A registry file whose one key holds `range(0)` values (a program that wrote many, or a hostile file):
+// the reading takes time linear in the file's size.
+void RegistryParseValuesOfOneKey(benchmark::State& state) {
+    std::string text = "[HKEY_LOCAL_MACHINE\\Software\\Many]\n";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "\"value" + std::to_string(i) + "\"=dword:0000002a\n";
+    for (auto _ : state) {
+        ce::registry::Data data;
+        std::string error;
+        if (!ce::registry::parse(text, data, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(RegistryParseValuesOfOneKey)->Arg(12'500)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

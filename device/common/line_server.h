@@ -23,7 +23,9 @@ public:
     using Handler = std::function<void(ClientId, const std::string& line)>;
 
     static constexpr size_t kMaxClients = 64;
-    static constexpr size_t kMaxLine = size_t{1} << 24;
+    // The longest request the protocol has: a message carrying 64 KB of data or 32768 characters,
+    // hex-encoded, and its words. A client whose unfinished line grows past it is dropped.
+    static constexpr size_t kMaxLine = size_t{132} << 10;
 
     explicit LineServer(std::filesystem::path path);
     ~LineServer();

@@ -102,6 +102,22 @@ bool peerIsSameUser(int fd, pid_t* pid) {
     return cred.uid == ::geteuid();
 }
 
+pid_t listenerPid(const std::filesystem::path& socketPath) {
+    Address addr(socketPath);
+    if (!addr.ok()) return 0;
+    // Non-blocking: a listener that does not accept (stopped, busy) must not hold the caller up.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return 0;
+    int r;
+    do {
+        r = ::connect(fd, addr.get(), addr.size());
+    } while (r != 0 && errno == EINTR);
+    pid_t pid = 0;
+    if (r != 0 || !peerIsSameUser(fd, &pid)) pid = 0;
+    ::close(fd);
+    return pid;
+}
+
 bool parseUnsigned(std::string_view text, uint64_t& out) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

@@ -50,6 +50,10 @@ bool writeLine(int fd, const std::string& line);
 // The peer of a connected socket runs as this process's user.
 bool peerIsSameUser(int fd, pid_t* pid = nullptr);
 
+// The process of this user listening on `socketPath` (as the kernel recorded it when it listened), or 0
+// when nothing listens there, another user does, or the listener's queue is full. Sends nothing.
+pid_t listenerPid(const std::filesystem::path& socketPath);
+
 // Whole decimal numbers from a peer, without exceptions: the text must be exactly a number in range.
 bool parseUnsigned(std::string_view text, uint64_t& out);
 bool parseSigned(std::string_view text, int64_t& out);

@@ -12,7 +12,7 @@ namespace {
 
 using ce::registry::Data;
 
-constexpr DWORD kMaxValueBytes = 1 << 20;
+constexpr DWORD kMaxValueBytes = ce::registry::kMaxValueBytes;
 
 class OpenKey : public ce::KernelObject {
 public:

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <unordered_map>
 
 #include "common/utf.h"
 #include "winbase.h"
@@ -15,7 +16,6 @@ const char16_t* const kRootNames[4] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER
 namespace {
 
 constexpr size_t kMaxKeyName = 255;
-constexpr size_t kMaxValueBytes = 1 << 20;   // a damaged file must not make us allocate without bound
 
 const struct {
     const char16_t* alias;
@@ -140,6 +140,7 @@ public:
             if (c == '"') {
                 flushRun(pos_);
                 ++pos_;
+                if (out.size() * 2 + 2 > kMaxValueBytes) return fail(error, "value too large");
                 return true;
             }
             if (c != '\\') {
@@ -147,6 +148,7 @@ public:
                 continue;
             }
             flushRun(pos_);
+            if (out.size() * 2 + 2 > kMaxValueBytes) return fail(error, "value too large");
             if (++pos_ >= s_.size()) break;
             char e = s_[pos_++];
             switch (e) {
@@ -348,12 +350,19 @@ bool normalizePath(std::u16string_view path, std::u16string& out) {
 bool parse(std::string_view text, Data& out, std::string& error) {
     out = Data();
     Key* current = nullptr;
+    // Each key's values by case-folded name, so a key with many values is read in linear time.
+    std::map<const Key*, std::unordered_map<std::u16string, size_t>> valueIndex;
+    std::unordered_map<std::u16string, size_t>* currentIndex = nullptr;
     size_t lineNo = 0;
     while (!text.empty()) {
         ++lineNo;
         size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        if (line.size() > kMaxLineBytes) {
+            error = "line " + std::to_string(lineNo) + ": longer than " + std::to_string(kMaxLineBytes) + " bytes";
+            return false;
+        }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
@@ -366,6 +375,11 @@ bool parse(std::string_view text, Data& out, std::string& error) {
             } else {
                 bool created = false;
                 current = &out.create(path, created);
+                auto [at, fresh] = valueIndex.try_emplace(current);
+                if (fresh)
+                    for (size_t i = 0; i < current->values.size(); ++i)
+                        at->second.emplace(foldCase(current->values[i].name), i);
+                currentIndex = &at->second;
                 continue;
             }
         } else if (!current) {
@@ -373,8 +387,9 @@ bool parse(std::string_view text, Data& out, std::string& error) {
         } else {
             Value v;
             if (parseValueLine(line, v, what)) {
-                if (Value* existing = current->findValue(v.name)) *existing = std::move(v);
-                else current->values.push_back(std::move(v));
+                auto [at, fresh] = currentIndex->try_emplace(foldCase(v.name), current->values.size());
+                if (fresh) current->values.push_back(std::move(v));
+                else current->values[at->second] = std::move(v);
                 continue;
             }
         }

@@ -6,6 +6,8 @@
 //   "Blob"=hex:01,02          REG_BINARY
 //   @=hex(7):61,00,00,00      any other type or shape, byte for byte ("@" is the unnamed value)
 // Strings escape \\ \" \n \r \t and \uXXXX; lines starting with '#' or ';' are comments.
+// A value holds at most kMaxValueBytes (1 MB); a file with a larger one, or with a line longer than
+// kMaxLineBytes, is damaged. Reading takes time linear in the file's size.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -56,6 +58,9 @@ private:
 bool normalizePath(std::u16string_view path, std::u16string& out);
 bool validKeyName(std::u16string_view name);
 constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxValueBytes = size_t{1} << 20;
+// Room for the largest value in its longest spelling (every character a \uXXXX escape) and its name.
+constexpr size_t kMaxLineBytes = 4 * kMaxValueBytes;
 
 // Parses the file text; on damage, `error` names the line and what is wrong.
 bool parse(std::string_view text, Data& out, std::string& error);

@@ -9,11 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/unique_fd.h"
 #include "system/time_zone.h"
@@ -79,16 +82,94 @@ bool DeviceRoot::exists() const {
     return fs::is_directory(fsDir(), ec);
 }
 
+namespace {
+
+enum class Place { AboveRoot, Device, BelowFs };
+
+// Why another user could change what is at `path`, empty when nobody but its owner can (or it is missing).
+// The device's own folders must be the user's; above the root and below fs/ root's are fine too, and above
+// the root a sticky folder (as /tmp) lets nobody else rename or remove what is the user's in it.
+std::string openToOthers(const fs::path& path, Place place) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string() : path.string() + ": " + std::strerror(errno);
+    const uid_t me = ::geteuid();
+    if (st.st_uid != me && !(st.st_uid == 0 && place != Place::Device))
+        return path.string() + " belongs to uid " + std::to_string(st.st_uid) + ", not to you (uid " +
+               std::to_string(me) + ")";
+    const bool sticky = place == Place::AboveRoot && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    if ((st.st_mode & 022) && !sticky) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return path.string() + " is writable by " + ((st.st_mode & 002) ? "every user" : "its group") + " (mode " +
+               mode + ")";
+    }
+    return {};
+}
+
+// The folders above `dir`, as written and as they really are (a symbolic link on the way counts both ways).
+std::vector<fs::path> foldersAbove(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path written = fs::absolute(dir, ec).lexically_normal();
+    const fs::path real = fs::weakly_canonical(written, ec);
+    std::vector<fs::path> out;
+    for (const fs::path& p : {written, ec ? written : real}) {
+        fs::path up = p;
+        if (!up.has_filename()) up = up.parent_path();
+        while (up.has_relative_path()) {
+            up = up.parent_path();
+            out.push_back(up);
+        }
+    }
+    return out;
+}
+
+// Takes away from a folder of the user's what `mask` names (for others); folders of others stay as they are.
+void narrow(const fs::path& dir, mode_t mask) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & mask))
+        ::chmod(dir.c_str(), st.st_mode & 07777 & ~mask);
+}
+
+}  // namespace
+
+std::string DeviceRoot::safetyProblem() const {
+    for (const fs::path& up : foldersAbove(dir_))
+        if (std::string why = openToOthers(up, Place::AboveRoot); !why.empty()) return why;
+    for (const fs::path& d : {dir_, fsDir(), runDir()})
+        if (std::string why = openToOthers(d, Place::Device); !why.empty()) return why;
+    return {};
+}
+
+std::string DeviceRoot::programProblem(const fs::path& exe) const {
+    if (std::string why = safetyProblem(); !why.empty()) return why;
+    const fs::path inside = exe.lexically_normal().lexically_relative(fsDir().lexically_normal());
+    if (inside.empty() || *inside.begin() == "..") return exe.string() + " is not in the device's file system";
+    fs::path at = fsDir();
+    for (const fs::path& name : inside) {
+        at /= name;
+        if (std::string why = openToOthers(at, Place::BelowFs); !why.empty()) return why;
+    }
+    return {};
+}
+
 bool DeviceRoot::create(std::string& error) const {
     std::error_code ec;
-    for (const fs::path& d : {dir_, fsDir(), runDir(), fsDir() / "Windows", fsDir() / "My Documents",
-                              fsDir() / "Program Files", fsDir() / "Temp"}) {
-        // The device's files are its user's alone (a folder that was there already is left as it is).
+    const fs::path standard[] = {fsDir() / "Windows", fsDir() / "My Documents", fsDir() / "Program Files",
+                                 fsDir() / "Temp"};
+    for (const fs::path& d : {dir_, fsDir(), runDir(), standard[0], standard[1], standard[2], standard[3]}) {
         if (fs::create_directories(d, ec) && !ec) fs::permissions(d, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec || !fs::is_directory(d, ec)) {
             error = "cannot create " + d.string() + (ec ? ": " + ec.message() : std::string(": not a folder"));
             return false;
         }
+    }
+    // The device's files are its user's alone, and nobody else may change what lies on the way to a program.
+    for (const fs::path& d : {dir_, fsDir(), runDir()}) narrow(d, 077);
+    for (const fs::path& d : standard) narrow(d, 022);
+    if (std::string why = safetyProblem(); !why.empty()) {
+        error = why;
+        return false;
     }
     if (!fs::exists(profileFile(), ec) && !writeProfile(readProfile())) {
         error = "cannot write " + profileFile().string();

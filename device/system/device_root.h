@@ -41,8 +41,19 @@ public:
     bool makeRunDir() const;
     // Removes the temporary files of replacements whose writer ended before renaming them.
     void removeLeftovers() const;
-    // Creates the folders and the standard device folders ("\Windows", "\My Documents", "\Program Files").
+    // Creates the folders and the standard device folders ("\Windows", "\My Documents", "\Program Files"),
+    // and makes those of them that are the user's own writable by the user alone. False, naming the folder
+    // and why, when the device cannot be made the user's alone (see safetyProblem).
     bool create(std::string& error) const;
+
+    // Why this device is not its user's alone, empty when it is: the root, fs/ and run/ must be owned by
+    // the user and writable by nobody else, and every folder above the root owned by the user or by root
+    // and writable by nobody else (a sticky folder such as /tmp excepted). A folder that is missing is
+    // no problem here. As OpenSSH's StrictModes: another user must not be able to change what runs.
+    std::string safetyProblem() const;
+    // The same for the program `exe` (a host path under fs/): the root, every folder from fs/ down to it,
+    // and the file itself, none of which another user may change.
+    std::string programProblem(const std::filesystem::path& exe) const;
 
     Profile readProfile() const;                 // defaults when the file is missing or damaged
     bool writeProfile(const Profile& p) const;

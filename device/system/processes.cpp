@@ -108,6 +108,12 @@ std::shared_ptr<spawn::Child> start(const DeviceRoot& root, std::u16string_view 
         error = "no program " + toUtf8(application) + " on the device";
         return nullptr;
     }
+    // Nothing another user could have changed is started.
+    if (std::string why = where.helpViewer ? root.safetyProblem() : root.programProblem(where.exe); !why.empty()) {
+        winError = ERROR_ACCESS_DENIED;
+        error = "refusing to start " + toUtf8(application) + ": " + why;
+        return nullptr;
+    }
     if (where.helpViewer) {
         help::Failure failure;
         auto child = help::open(root, commandLine, headless, failure, error);

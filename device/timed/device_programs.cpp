@@ -1,11 +1,15 @@
 #include "device_programs.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "common/socket_line.h"
 #include "system/spawn.h"
@@ -59,12 +63,49 @@ bool ownedByMe(pid_t pid) {
     return ::stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
-bool startedFromDevice(const fs::path& fsDir, const std::vector<std::string>& argv) {
-    return !argv.empty() && !argv[0].empty() && argv[0][0] == '/' && within(realPath(argv[0]), fsDir);
-}
-
 bool isService(const std::vector<std::string>& argv) {
     return std::find(argv.begin(), argv.end(), std::string(timed::kServiceFlag)) != argv.end();
+}
+
+// The process's executable (as the kernel knows it, not as argv says) lies under `realFsDir`. One replaced
+// or removed since it started still counts: the kernel names it with " (deleted)" after it.
+bool runsFromDevice(const fs::path& realFsDir, pid_t pid) {
+    std::error_code ec;
+    std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    if (ec || exe.empty() || exe[0] != '/') return false;
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        exe.resize(exe.size() - kDeleted.size());
+    return within(fs::path(exe).lexically_normal(), realFsDir);
+}
+
+UniqueFd openProcess(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+    (void)pid;
+    return UniqueFd();
+#endif
+}
+
+// A pidfd becomes readable when its process ends.
+bool processEnded(const UniqueFd& process) {
+    pollfd p{process.get(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+bool proven(const DeviceRoot& root, const fs::path& realFsDir, pid_t pid) {
+    if (pid <= 0 || pid == ::getpid() || !spawn::alive(pid) || !ownedByMe(pid)) return false;
+    const auto argv = commandLine(pid);
+    if (argv.empty() || isService(argv)) return false;
+    return runsFromDevice(realFsDir, pid) || ipc::listenerPid(root.programSocket(pid)) == pid;
+}
+
+// `pid` proven the device's, and the pidfd taken before the proof still names that same process.
+bool provenAndHeld(const DeviceRoot& root, const fs::path& realFsDir, pid_t pid, UniqueFd& process) {
+    process = openProcess(pid);
+    if (!proven(root, realFsDir, pid)) return false;
+    return process.get() < 0 || !processEnded(process);
 }
 
 }  // namespace
@@ -74,15 +115,18 @@ std::vector<std::string> commandLine(pid_t pid) {
     return split0(readProcFile(pid, "cmdline"));
 }
 
-bool isDeviceProgram(const DeviceRoot& root, pid_t pid) {
-    if (pid <= 0 || !spawn::alive(pid) || !ownedByMe(pid)) return false;
-    const auto argv = commandLine(pid);
-    if (argv.empty() || isService(argv)) return false;
-    if (startedFromDevice(realPath(root.fsDir()), argv)) return true;
-    const fs::path want = realPath(root.dir());
-    for (const auto& var : split0(readProcFile(pid, "environ")))
-        if (var.rfind("CEDEVICE_ROOT=", 0) == 0) return realPath(var.substr(14)) == want;
-    return false;
+bool isDeviceProgram(const DeviceRoot& root, pid_t pid) { return proven(root, realPath(root.fsDir()), pid); }
+
+bool Running::alive() const { return process.get() >= 0 ? !processEnded(process) : spawn::alive(pid); }
+
+void Running::signal(int sig) const {
+#ifdef SYS_pidfd_send_signal
+    if (process.get() >= 0) {
+        ::syscall(SYS_pidfd_send_signal, process.get(), sig, nullptr, 0);
+        return;
+    }
+#endif
+    ::kill(pid, sig);
 }
 
 pid_t socketPid(const std::string& name) {
@@ -95,19 +139,21 @@ pid_t socketPid(const std::string& name) {
 
 std::vector<Running> running(const DeviceRoot& root, bool orphans) {
     std::vector<Running> out;
+    const fs::path fsDir = realPath(root.fsDir());
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root.runDir(), ec)) {
         const pid_t pid = socketPid(entry.path().filename().string());
         if (!pid) continue;
-        if (isDeviceProgram(root, pid)) {
-            out.push_back({pid, entry.path()});
-        } else {
+        UniqueFd process;
+        if (provenAndHeld(root, fsDir, pid, process)) {
+            out.push_back({pid, entry.path(), std::move(process)});
+        } else if (!spawn::alive(pid)) {
             std::error_code rm;
             fs::remove(entry.path(), rm);   // its program has ended: nobody else uses that name
         }
+        // A live process the name points at but that is not the device's (its id was reused) is left alone.
     }
     if (!orphans) return out;
-    const fs::path fsDir = realPath(root.fsDir());
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         uint64_t n = 0;
@@ -115,8 +161,9 @@ std::vector<Running> running(const DeviceRoot& root, bool orphans) {
         const pid_t pid = static_cast<pid_t>(n);
         if (pid == ::getpid() || !ownedByMe(pid)) continue;
         if (std::any_of(out.begin(), out.end(), [&](const Running& r) { return r.pid == pid; })) continue;
-        const auto argv = commandLine(pid);
-        if (startedFromDevice(fsDir, argv) && !isService(argv) && spawn::alive(pid)) out.push_back({pid, {}});
+        UniqueFd process;
+        if (runsFromDevice(fsDir, pid) && provenAndHeld(root, fsDir, pid, process))
+            out.push_back({pid, {}, std::move(process)});
     }
     return out;
 }

@@ -22,6 +22,7 @@
 #include "system/desktop_session.h"
 #include "system/processes.h"
 #include "system/clock.h"
+#include "self_executable.h"
 #include "timed_start.h"
 #include "system/file_lock.h"
 #include "common/unique_fd.h"
@@ -176,6 +177,23 @@ bool hostZoneChanged(int watchFd) {
     }
 }
 
+// False when the service must end: its executable was removed (its package was). A replaced one (an
+// upgrade) is run in its place; if that fails, this one goes on.
+bool executableStillHere(const SelfExecutable& self) {
+    switch (self.check()) {
+    case SelfExecutable::State::Same: return true;
+    case SelfExecutable::State::Removed:
+        logLine(self.path().string() + " was removed: the service ends and starts nothing");
+        return false;
+    case SelfExecutable::State::Replaced:
+        logLine(self.path().string() + " was replaced: the new one takes over");
+        self.runReplacement();
+        logLine("cannot run the new " + self.path().string() + "; this service goes on");
+        return true;
+    }
+    return true;
+}
+
 enum class Answer { Continue, Stop };
 
 Answer answer(ipc::LineServer& server, ipc::LineServer::ClientId id, const std::string& line) {
@@ -195,12 +213,22 @@ Answer answer(ipc::LineServer& server, ipc::LineServer::ClientId id, const std::
 int runService(const std::filesystem::path& rootDir) {
     std::error_code ec;
     const DeviceRoot root(std::filesystem::absolute(rootDir, ec));
+    if (std::string why = root.safetyProblem(); !why.empty()) {
+        logLine("refusing the device at " + root.dir().string() + ": " + why);
+        return 1;
+    }
     if (!root.makeRunDir()) {
         logLine("cannot use the run folder " + root.runDir().string());
         return 1;
     }
     FileLock lock(serviceLockFile(root), FileLock::Mode::Exclusive, false);
-    if (!lock.ok()) return 0;   // another service keeps this device
+    if (!lock.ok()) {
+        const auto pid = readWholeFile(root.runDir() / "timed.pid");
+        const std::string number = pid ? pid->substr(0, pid->find_first_not_of("0123456789")) : std::string();
+        logLine("the timed-start service of " + root.dir().string() + " is already running" +
+                (number.empty() ? std::string() : " (pid " + number + ")"));
+        return kAlreadyRunning;
+    }
     PidFile pid(root.runDir() / "timed.pid");
     SignalBlock signals;
     UniqueFd sigFd(::signalfd(-1, &signals.set(), SFD_CLOEXEC | SFD_NONBLOCK));
@@ -215,6 +243,7 @@ int runService(const std::filesystem::path& rootDir) {
     if (zoneWatch.get() >= 0 &&
         ::inotify_add_watch(zoneWatch.get(), "/etc", IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_ATTRIB) < 0)
         zoneWatch.reset();
+    const SelfExecutable self;
     logLine("service running for " + root.dir().string());
     StartedMoments started;
     evaluate(root, timerFd.get(), started);
@@ -256,6 +285,7 @@ int runService(const std::filesystem::path& rootDir) {
             logLine("service ends on request");
             return 0;
         }
+        if (look && !executableStillHere(self)) return 0;
         if (look) evaluate(root, timerFd.get(), started);
     }
 }

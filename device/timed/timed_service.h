@@ -24,8 +24,11 @@ bool stopService(const DeviceRoot& root, int timeoutMs);
 // Held by a running service; whoever holds it keeps any other service of the root from running.
 std::filesystem::path serviceLockFile(const DeviceRoot& root);
 
+// The exit code of a service that found another one running for its root (the unit does not restart it).
+inline constexpr int kAlreadyRunning = 3;
+
 // The service itself, run by `cedevice service` and by a device program started with kServiceFlag.
-// Returns the exit code; returns 0 at once when another service already runs for the root.
+// Returns the exit code; kAlreadyRunning at once, saying so, when another service runs for the root.
 int runService(const std::filesystem::path& root);
 
 // Login start for the user: a systemd user unit of the graphical session (enabled) and XDG autostart
@@ -34,5 +37,12 @@ int runService(const std::filesystem::path& root);
 bool installService(const DeviceRoot& root, const std::filesystem::path& cedeviceExe, std::string& report,
                     std::string& error);
 bool uninstallService(const DeviceRoot& root, std::string& report, std::string& error);
+
+// The short hash of the root that the names of a device's login files and menu entry carry, so two
+// devices never replace each other's ("cedevice-timed-TAG.service").
+std::string rootTag(const DeviceRoot& root);
+// One word of a desktop entry's Exec key: double quotes with `"`, `` ` ``, `$` and `\` escaped, then
+// the string-level escaping of backslashes, and % doubled.
+std::string desktopWord(const std::string& s);
 
 }  // namespace ce::timed

@@ -1,6 +1,7 @@
 // Starting the timed-start service at login: a systemd user unit and XDG autostart entries (one records
-// the session, one starts the service). Both routes may be present; the second service to start finds
-// the first holding the device and ends.
+// the session, one starts the service). The entries are for desktops without a systemd user session:
+// under one, systemd's autostart generator (and GNOME) skip them, so the unit alone starts the service.
+// Should both start all the same, the second service finds the first holding the device and ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +21,21 @@ std::filesystem::path configHome() {
     return std::filesystem::path(home && *home ? home : "/") / ".config";
 }
 
+std::string tagOf(const std::string& absoluteRoot) {
+    uint64_t h = 1469598103934665603ULL;   // FNV-1a
+    for (unsigned char c : absoluteRoot) h = (h ^ c) * 1099511628211ULL;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(h ^ (h >> 32)));
+    return tag;
+}
+
 // The files of one device root: their names carry a short hash of the root, so two devices never
 // replace each other's.
 struct LoginFiles {
     std::filesystem::path unit, wantsLink, serviceEntry, sessionEntry;
 
     explicit LoginFiles(const std::string& absoluteRoot) {
-        uint64_t h = 1469598103934665603ULL;   // FNV-1a
-        for (unsigned char c : absoluteRoot) h = (h ^ c) * 1099511628211ULL;
-        char tag[9];
-        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(h ^ (h >> 32)));
+        const std::string tag = tagOf(absoluteRoot);
         const std::string unitName = std::string("cedevice-timed-") + tag + ".service";
         const auto units = configHome() / "systemd" / "user";
         unit = units / unitName;
@@ -67,8 +73,8 @@ std::string systemdWord(const std::string& s) {
     return out + "\"";
 }
 
-// One word of a desktop entry's Exec key: double quotes with `"`, `` ` ``, `$` and `\` escaped, then
-// the string-level escaping of backslashes, and % doubled.
+}  // namespace
+
 std::string desktopWord(const std::string& s) {
     std::string quoted = "\"";
     for (char c : s) {
@@ -84,6 +90,8 @@ std::string desktopWord(const std::string& s) {
     }
     return out;
 }
+
+namespace {
 
 bool removeFile(const std::filesystem::path& p, std::string& report) {
     std::error_code ec;
@@ -114,6 +122,8 @@ void removeEarlierInstall(const std::string& dir, std::string& report) {
 
 }  // namespace
 
+std::string rootTag(const DeviceRoot& root) { return tagOf(absoluteRoot(root)); }
+
 bool installService(const DeviceRoot& root, const std::filesystem::path& cedeviceExe, std::string& report,
                     std::string& error) {
     std::error_code ec;
@@ -141,6 +151,7 @@ bool installService(const DeviceRoot& root, const std::filesystem::path& cedevic
                              "ExecStartPre=-" + command + " session\n"
                              "ExecStart=" + command + " service\n"
                              "Restart=on-failure\n"
+                             "RestartPreventExitStatus=" + std::to_string(kAlreadyRunning) + "\n"
                              "\n"
                              "[Install]\n"
                              "WantedBy=graphical-session.target\n";
@@ -152,7 +163,9 @@ bool installService(const DeviceRoot& root, const std::filesystem::path& cedevic
                "Exec=" + desktopWord(exe) + " --root " + desktopWord(dir) + " " + verb + "\n"
                "NoDisplay=true\n"
                "Terminal=false\n"
-               "X-GNOME-Autostart-enabled=true\n";
+               "X-GNOME-Autostart-enabled=true\n"
+               "X-systemd-skip=true\n"
+               "X-GNOME-HiddenUnderSystemd=true\n";
     };
     const std::string serviceEntry = desktopEntry("Handheld device timed starts",
                                                   "Starts the device's programs at their scheduled moments", "service");

@@ -2,6 +2,7 @@
 // put the program on it and run it, and the application menu's entry sets everything up on first use.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,11 @@
 #include <string>
 
 #include "support/run_command.h"
+#include "system/clock.h"
+#include "system/spawn.h"
+#include "timed/device_programs.h"
+#include "timed/timed_service.h"
+#include "timed/timed_start.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +78,8 @@ TEST_F(Installed, HoldsTheCommandsTheProgramItsFilesTheMenuEntryIconsManualsAndC
     for (const char* file : {"bin/cedevice", "bin/zorpa-setup", "lib/zorpa/zorpa", "share/zorpa/zorpa.wav",
                              "share/zorpa/zorpa.htc", "share/applications/zorpa.desktop",
                              "share/man/man1/cedevice.1.gz", "share/man/man1/zorpa-setup.1.gz",
-                             "share/bash-completion/completions/cedevice"}) {
+                             "share/man/man1/zorpa-export.1.gz", "share/bash-completion/completions/cedevice",
+                             "share/bash-completion/completions/zorpa-export"}) {
         EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
     }
     for (uint32_t size : {16u, 32u, 48u, 64u, 128u, 256u}) {
@@ -139,6 +146,86 @@ TEST_F(Installed, MenuEntrySetsUpTheDefaultDeviceOnFirstUseAndStartsTheProgram) 
     EXPECT_EQ(readFile(notes), notesBefore);
     r = user(cedevice + " stop");
     EXPECT_EQ(r.code, 0) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the installation whose timed-start service runs (as the login starts it) for a device with
+// the program installed and an alarm an hour ahead; then the copy is upgraded or removed, as the
+// package is, and the device's time moves to the alarm.
+class InstalledService : public Installed {
+protected:
+    void SetUp() override {
+        Installed::SetUp();
+        usr_ = dir_ / ("usr-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::copy(prefix_, usr_, fs::copy_options::recursive);
+        root_ = usr_.string() + "-device";
+        auto r = user(cedevice() + " init");
+        ASSERT_EQ(r.code, 0) << r.out;
+        r = user((usr_ / "bin/zorpa-setup").string() + " --root " + root_.string() + " --no-desktop-entry");
+        ASSERT_EQ(r.code, 0) << r.out;
+        r = ce::testing::runCommand("env CEDEVICE_HOST=headless CEDEVICE_AUDIO=none setsid " + cedevice() + " service > " +
+                                    log().string() + " 2>&1 < /dev/null &");
+        const ce::DeviceRoot root(root_);
+        for (int i = 0; i < 500 && !ce::timed::serviceRunning(root); ++i) usleep(10'000);
+        ASSERT_TRUE(ce::timed::serviceRunning(root)) << readFile(log());
+        service_ = static_cast<pid_t>(std::atol(readFile(root_ / "run/timed.pid").c_str()));
+        std::string error;
+        ASSERT_TRUE(ce::timed::schedule(root, "\\Program Files\\Zorpa\\zorpa.exe",
+                                        ce::clock::deviceLocalMs(root.readClock()) + 3600'000, error))
+            << error;
+        ce::timed::notifyService(root, "schedule-changed");
+    }
+    void TearDown() override {
+        ce::testing::runCommand((prefix_ / "bin/cedevice").string() + " --root " + root_.string() + " stop");
+        std::error_code ec;
+        fs::remove_all(usr_, ec);
+        fs::remove_all(root_, ec);
+    }
+    std::string cedevice() const { return (usr_ / "bin/cedevice").string() + " --root " + root_.string(); }
+    fs::path log() const { return root_.string() + ".log"; }
+    // Moves the device's time past the alarm and tells the service, as `cedevice clock advance` does.
+    void alarmComes() const {
+        const ce::DeviceRoot root(root_);
+        ce::ClockOffsets c = root.readClock();
+        c.wallMs += 3601'000;
+        c.tickMs += 3601'000;
+        ASSERT_TRUE(root.writeClock(c));
+        ce::timed::notifyService(root, "clock-changed");
+    }
+    bool programRuns() const { return !ce::programs::running(ce::DeviceRoot(root_), true).empty(); }
+
+    fs::path usr_, root_;
+    pid_t service_ = 0;
+};
+
+TEST_F(InstalledService, AnUpgradeRunsTheNewServiceWhichStartsTheAlarmsProgram) {
+    // As the package manager upgrades: the new file is renamed over the old one.
+    const fs::path exe = usr_ / "bin/cedevice";
+    fs::copy_file(exe, exe.string() + ".new");
+    fs::rename(exe.string() + ".new", exe);
+    alarmComes();
+    for (int i = 0; i < 1000 && !programRuns(); ++i) usleep(10'000);
+    EXPECT_TRUE(programRuns()) << readFile(log());
+    EXPECT_NE(readFile(log()).find(exe.string() + " was replaced: the new one takes over"), std::string::npos)
+        << readFile(log());
+    // The same process, now running the new file.
+    EXPECT_TRUE(ce::spawn::alive(service_));
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(service_) + "/exe"), exe);
+}
+
+TEST_F(InstalledService, AfterTheRemovalAnAlarmStartsNothing) {
+    fs::remove_all(usr_);
+    alarmComes();
+    for (int i = 0; i < 1000 && ce::spawn::alive(service_); ++i) usleep(10'000);
+    EXPECT_FALSE(ce::spawn::alive(service_)) << "the service of a removed installation goes on";
+    usleep(500'000);
+    EXPECT_FALSE(programRuns()) << "an alarm started the program of a removed installation";
+    EXPECT_NE(readFile(log()).find(" was removed: the service ends and starts nothing"), std::string::npos)
+        << readFile(log());
+    EXPECT_EQ(ce::timed::readTable(ce::DeviceRoot(root_)).size(), 1u) << "the alarm is kept for a new installation";
 }
 
 }  // namespace

@@ -71,3 +71,47 @@ TEST_F(LineServerTest, ANewcomerIsNotTakenForTheClientThatLeftBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sends what it can of `data` without blocking; the rest waits for the server to read.
+size_t sendSome(int fd, const std::string& data, size_t from) {
+    ssize_t n = ::send(fd, data.data() + from, data.size() - from, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return n > 0 ? from + static_cast<size_t>(n) : from;
+}
+
+// A client's unfinished line is held up to the longest request the protocol has, and no further: the
+// longest request is answered, a client sending more without a newline is dropped (before, each could
+// make the program hold 16 MB).
+TEST_F(LineServerTest, AnUnfinishedLineIsCappedAndItsClientDropped) {
+    const size_t cap = ce::ipc::LineServer::kMaxLine;
+    const struct Case {
+        const char* what;
+        std::string data;
+        bool answered;
+    } cases[] = {
+        {"the longest request", std::string(cap, 'x') + "\n", true},
+        {"a line past the cap", std::string(cap + 1, 'x'), false},
+        {"an endless line", std::string(4 * cap, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = connect();
+        size_t sent = 0;
+        for (int i = 0; i < 2000 && sent < c.data.size(); ++i) {
+            sent = sendSome(fd, c.data, sent);
+            turn(1);
+        }
+        for (int i = 0; i < 5; ++i) turn(10);
+        std::string reply;
+        const bool answered = ce::ipc::readLine(fd, reply, 1000);
+        EXPECT_EQ(answered, c.answered);
+        if (c.answered) {
+            EXPECT_EQ(reply.size(), cap + 3);   // "ok " and the line
+        }
+        for (int i = 0; i < 5; ++i) turn(10);
+        EXPECT_EQ(server->clientCount(), 0u) << "the client is still held";
+    }
+}
+
+}  // namespace

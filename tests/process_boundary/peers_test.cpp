@@ -124,6 +124,10 @@ TEST_F(Boundary, AnotherUserIsRefusedWithALogLine) {
     std::ifstream log(root / "run" / "programs.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("refused a connection"), std::string::npos) << text;
+    // Open folders make cedevice refuse the device: closed again, it is used as before.
+    EXPECT_NE(ce("wait-idle").code, 0);
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_EQ(ce("wait-idle").code, 0);
 }
 

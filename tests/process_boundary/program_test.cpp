@@ -1,12 +1,14 @@
 // Programs of a device seen from outside: which of them live, how they end, how many copies run.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "app_e2e/e2e_session.h"
 #include "boundary.h"
 #include "common/socket_line.h"
+#include "timed/device_programs.h"
 
 namespace boundary {
 namespace {
@@ -51,6 +53,65 @@ TEST_F(Boundary, StopSignalsOnlyThisDevicesService) {
     EXPECT_TRUE(alive(other)) << "an unrelated process was signalled";
     ::kill(other, SIGKILL);
     ::waitpid(other, nullptr, 0);
+}
+
+// A crashed program's socket whose pid now belongs to an unrelated process of the user, one whose
+// environment names the device (started from a shell that exported CEDEVICE_ROOT): before, stop took
+// the name and the environment for proof and killed it.
+TEST_F(Boundary, StopSignalsNoProcessAStaleSocketNames) {
+    const std::string env = "CEDEVICE_ROOT=" + root.string();
+    pid_t other = ::fork();
+    if (other == 0) {
+        char* envp[] = {const_cast<char*>(env.c_str()), nullptr};
+        ::execle("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr), envp);
+        ::_exit(127);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        const auto argv = ce::programs::commandLine(other);
+        return alive(other) && !argv.empty() && argv.front() == "sleep";
+    }));
+    {
+        // A socket file nobody listens on any more, as a crash leaves it.
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socketOf(other).c_str(), sizeof addr.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    const pid_t demo = startDemo();
+    ASSERT_GT(demo, 0);
+    Result stop = ce("stop");
+    EXPECT_EQ(stop.code, 0) << stop.out;
+    EXPECT_NE(stop.out.find("stopped 1 program"), std::string::npos) << stop.out;
+    EXPECT_TRUE(waitFor([&] { return !alive(demo); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(alive(other)) << "an unrelated process was signalled";
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+}
+
+// A tap whose release ends the program (its close box) did what was asked: before, cedevice said "the
+// program did not answer 'input up 229 11'" and exited 1.
+TEST_F(Boundary, ATapThatClosesTheProgramIsNoError) {
+    Result setup = ce::testing::runCommand(std::string(SETUP_BIN) + " --root " + root.string() + " --no-desktop-entry");
+    ASSERT_EQ(setup.code, 0) << setup.out;
+    Result run = ce("run --headless '\\Program Files\\Zorpa\\zorpa.exe'");
+    ASSERT_EQ(run.code, 0) << run.out;
+    const pid_t zorpa = static_cast<pid_t>(std::atoi(run.out.c_str()));
+    // Started without a page to show, it waits in the notification area: a tap there shows its window.
+    Result windows = ce("windows");
+    const size_t icon = windows.out.find("\"kind\":\"notifyicon\"");
+    ASSERT_NE(icon, std::string::npos) << windows.out;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(windows.out.c_str() + windows.out.find("\"rect\":[", icon), "\"rect\":[%d,%d,%d,%d]", &left,
+                          &top, &right, &bottom),
+              4);
+    ASSERT_EQ(ce("tap " + std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2)).code, 0);
+    ASSERT_EQ(ce("wait-idle").code, 0);
+    Result tap = ce("tap 229 11");
+    EXPECT_EQ(tap.code, 0) << tap.out;
+    EXPECT_TRUE(waitFor([&] { return !alive(zorpa); }));
 }
 
 TEST_F(Boundary, RunEndsWithTheProgramsExitCode) {

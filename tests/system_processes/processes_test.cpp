@@ -93,6 +93,24 @@ TEST_F(Processes, ProgramsAreFoundByDeviceName) {
     }
 }
 
+// Nothing another user could have changed is started: a folder on the way to the program, or the
+// program itself, writable by others, or the device's own folders (as an alarm would start it).
+TEST_F(Processes, AProgramOthersCouldChangeIsNotStarted) {
+    const fs::path places[] = {fsDir() / "Program Files", fsDir() / "Program Files" / "Rec",
+                               fsDir() / "Program Files" / "Rec" / "rec.exe", fsDir(), dir_};
+    for (const fs::path& place : places) {
+        SCOPED_TRACE(place.string());
+        struct stat st {};
+        ASSERT_EQ(::stat(place.c_str(), &st), 0);
+        ASSERT_EQ(::chmod(place.c_str(), (st.st_mode & 07777) | 002), 0);
+        SetLastError(0);
+        EXPECT_EQ(run(u"\\Program Files\\Rec\\rec.exe", u"x"), -1);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        ASSERT_EQ(::chmod(place.c_str(), st.st_mode & 07777), 0);
+    }
+    EXPECT_EQ(run(u"\\Program Files\\Rec\\rec.exe", u"x"), 42);
+}
+
 TEST_F(Processes, CommandLineAndDeviceArriveUnchanged) {
     struct Case {
         const char16_t* line;

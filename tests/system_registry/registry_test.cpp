@@ -369,3 +369,51 @@ TEST_F(Registry, ADeepKeyCostsItsOwnPathOnlyAndItsAncestorsStillExist) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0, &k), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(ce::registry::check(device(), error)) << error;
 }
+
+// Values are found by name whatever their number (the reading is linear in the file's size: see the
+// registry benchmark), a name given twice keeps its last value in its first place, and no value in the
+// file may be larger than an application may write (before, a string value had no bound at all).
+TEST_F(Registry, ManyValuesOneNameTwiceAndTheCapOnAValue) {
+    std::string text = "[HKLM\\Many]\n";
+    for (int i = 0; i < 2000; ++i) text += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    text += "[HKLM\\Other]\n\"v1\"=dword:7\n[HKLM\\many]\n\"V1\"=sz:\"again\"\n";
+    ce::registry::Data data;
+    std::string error;
+    ASSERT_TRUE(ce::registry::parse(text, data, error)) << error;
+    ce::registry::Key* many = data.find(u"HKEY_LOCAL_MACHINE\\Many");
+    ASSERT_NE(many, nullptr);
+    ASSERT_EQ(many->values.size(), 2000u);
+    EXPECT_EQ(many->values[1].name, u"V1");
+    EXPECT_EQ(many->values[1].type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(many->values[1999].name, u"v1999");
+
+    const size_t cap = ce::registry::kMaxValueBytes;
+    const struct Case {
+        const char* what;
+        std::string value;
+        bool fits;
+    } cases[] = {
+        {"the largest string", "sz:\"" + std::string(cap / 2 - 1, 'a') + "\"", true},
+        {"a string one character larger", "sz:\"" + std::string(cap / 2, 'a') + "\"", false},
+        {"the largest string, all escapes", "sz:\"" + [&] {
+             std::string e;
+             for (size_t i = 0; i < cap / 2 - 1; ++i) e += "\\u0001";
+             return e;
+         }() + "\"", true},
+        {"a string past the line's bound", "sz:\"" + std::string(ce::registry::kMaxLineBytes, 'a') + "\"", false},
+        {"the largest bytes", "hex:" + [&] {
+             std::string h = "00";
+             for (size_t i = 1; i < cap; ++i) h += ",00";
+             return h;
+         }(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "[HKLM\\Big]\n\"x\"=" + c.value + "\n";
+        EXPECT_EQ(ce::registry::parse(file, data, error), c.fits) << error.substr(0, 200);
+        if (!c.fits) {
+            EXPECT_NE(error.find("line 2"), std::string::npos) << error.substr(0, 200);
+        }
+    }
+}
+

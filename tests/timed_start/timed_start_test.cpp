@@ -265,8 +265,11 @@ TEST_F(TimedStart, OneServicePerRootAndStopLeavesNothingBehind) {
     std::string error;
     ASSERT_TRUE(timed::ensureService(*root_, error)) << error;
     const pid_t service = servicePid(*root_);
-    // A second service for the same root gives up at once.
-    EXPECT_EQ(timed::runService(dir_), 0);
+    // A second service for the same root gives up at once, saying which one runs.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(timed::runService(dir_), timed::kAlreadyRunning);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("is already running (pid " + std::to_string(service) + ")"), std::string::npos) << said;
     ASSERT_TRUE(timed::ensureService(*root_, error));
     EXPECT_EQ(servicePid(*root_), service);
 
@@ -319,8 +322,15 @@ TEST_F(TimedStart, InstallWritesOneGraphicalSessionUnitPerRootAndUninstallRemove
 
     const std::string unit = readFile(unitFile);
     for (const char* line : {"PartOf=graphical-session.target\n", "After=graphical-session.target\n",
-                             "WantedBy=graphical-session.target\n"})
+                             "WantedBy=graphical-session.target\n", "RestartPreventExitStatus=3\n"})
         EXPECT_NE(unit.find(line), std::string::npos) << unit;
+    // One login start: the autostart entries only where no systemd user session starts the unit.
+    for (const auto& f : first) {
+        if (f.find("autostart") == std::string::npos) continue;
+        const std::string entry = readFile(config / f);
+        for (const char* line : {"\nX-systemd-skip=true\n", "\nX-GNOME-HiddenUnderSystemd=true\n"})
+            EXPECT_NE(entry.find(line), std::string::npos) << f << ":\n" << entry;
+    }
     const std::string exec = "\"/opt/ce dev/cedevice\" --root \"" + fs::absolute(dir_).string() + "\"";
     EXPECT_NE(unit.find("ExecStart=" + exec + " service\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("ExecStartPre=-" + exec + " session\n"), std::string::npos) << unit;

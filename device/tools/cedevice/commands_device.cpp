@@ -68,8 +68,10 @@ int initCommand(Context& ctx, const std::vector<std::string>& args) {
     if (int bad = applyInitOptions(args, p)) return bad;
     ce::DeviceRoot root(ctx.root);
     std::string error;
-    if (!root.exists() && !root.create(error)) {
-        std::fprintf(stderr, "cedevice: cannot create the device at %s: %s\n", ctx.root.c_str(), error.c_str());
+    // Also for a device that is there: its folders are made the user's alone, or it is refused.
+    if (!root.create(error)) {
+        std::fprintf(stderr, "cedevice init: cannot make the device at %s yours alone: %s\n", ctx.root.c_str(),
+                     error.c_str());
         return 1;
     }
     p = root.readProfile();
@@ -115,6 +117,10 @@ int runCommand(Context& ctx, const std::vector<std::string>& argsIn) {
     auto exe = ce::hostPathFor(root, ce::toUtf16(args[0]), true);
     if (!exe || !std::filesystem::is_regular_file(*exe)) {
         std::fprintf(stderr, "cedevice: no program %s on the device\n", args[0].c_str());
+        return 1;
+    }
+    if (std::string why = root.programProblem(*exe); !why.empty()) {
+        std::fprintf(stderr, "cedevice run: refusing to start %s: %s\n", args[0].c_str(), why.c_str());
         return 1;
     }
     std::string commandLine;

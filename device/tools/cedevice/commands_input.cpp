@@ -47,7 +47,8 @@ int stylus(Context& ctx, const std::vector<std::string>& args, const std::vector
     if (!sock) return 1;
     std::string reply;
     for (const auto& phase : phases)
-        if (!ask(*sock, "input " + phase + " " + std::to_string(x) + " " + std::to_string(y), reply, kInputTimeoutMs))
+        if (!askMayEnd(*sock, "input " + phase + " " + std::to_string(x) + " " + std::to_string(y), reply,
+                       kInputTimeoutMs))
             return 1;
     return 0;
 }

@@ -90,22 +90,22 @@ int sound(Context& ctx, const std::vector<std::string>& args) {
 // SIGTERM is a close from outside: each program saves what is on show and ends; one that has not ended
 // when the grace period is over is killed. False when one is still alive after all.
 bool endPrograms(const std::vector<ce::programs::Running>& programs) {
-    for (const auto& p : programs) ::kill(p.pid, SIGTERM);
+    for (const auto& p : programs) p.signal(SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
     auto anyAlive = [&] {
         for (const auto& p : programs)
-            if (ce::spawn::alive(p.pid)) return true;
+            if (p.alive()) return true;
         return false;
     };
     while (anyAlive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const auto& p : programs)
-        if (ce::spawn::alive(p.pid)) ::kill(p.pid, SIGKILL);
+        if (p.alive()) p.signal(SIGKILL);
     while (anyAlive() && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const auto& p : programs) {
         std::error_code ec;
-        if (!p.socket.empty() && !ce::spawn::alive(p.pid)) std::filesystem::remove(p.socket, ec);
+        if (!p.socket.empty() && !p.alive()) std::filesystem::remove(p.socket, ec);
     }
     return !anyAlive();
 }

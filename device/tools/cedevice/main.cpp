@@ -162,5 +162,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (int bad = checkOptions(*c, args)) return bad;
+    // A device another user could change is not used for anything; `init` makes it safe or says why not.
+    if (const ce::DeviceRoot root(ctx.root); name != "init" && root.exists()) {
+        if (std::string why = root.safetyProblem(); !why.empty()) {
+            std::fprintf(stderr, "cedevice %s: the device at %s is not yours alone: %s\n", name.c_str(),
+                         ctx.root.c_str(), why.c_str());
+            return 1;
+        }
+    }
     return c->run(ctx, args);
 }

@@ -14,5 +14,8 @@ std::optional<std::filesystem::path> screenProgram(const std::filesystem::path& 
 // Sends one request; prints an error and returns false unless the reply starts with `expect`.
 bool ask(const std::filesystem::path& socket, const std::string& request, std::string& reply, int timeoutMs,
          const std::string& expect = "ok");
+// As ask(), for input that may end the program (a tap on its close box): a program that ends instead of
+// answering did what was asked.
+bool askMayEnd(const std::filesystem::path& socket, const std::string& request, std::string& reply, int timeoutMs);
 
 }  // namespace cedevice
