@@ -205,6 +205,107 @@ static bool keepBadCopy() {
     return CopyFileW(dataFilePath, bad, FALSE) != 0;
 }
 
+// --- The header against the records ----------------------------------------------------------------
+
+// What the records themselves say: how many the file holds (a last one cut short counts, it loads as an
+// empty page) and which of them hold a page.
+struct RecordCensus {
+    int records = 0;
+    bool holdsPage[kMaxPages] = {};
+};
+
+static RecordCensus takeCensus() {
+    RecordCensus census;
+    const DWORD size = GetFileSize(dataFile, nullptr);
+    if (size == INVALID_FILE_SIZE || size <= kHeaderSize) return census;
+    const DWORD records = (size - kHeaderSize + kRecordSize - 1) / kRecordSize;
+    census.records = records > static_cast<DWORD>(kMaxPages) ? kMaxPages : static_cast<int>(records);
+    for (int s = 0; s < census.records; ++s) {
+        BYTE flags = 0;
+        census.holdsPage[s] = readAt(slotOffset(s), &flags, 1) && !(flags & PAGE_FREE);
+    }
+    return census;
+}
+
+// The header's counts and order against the records. A record in use that no position names is what an
+// interrupted new page or delete leaves (the compaction at exit drops it), so it alone is no disagreement;
+// nor is the one record an interrupted new page leaves just past the slots.
+static bool headerAgreesWith(const RecordCensus& census) {
+    const int slots = header.slotCount;
+    if (slots < 1 || slots > census.records || header.lastPosition >= slots) return false;
+    bool named[kMaxPages] = {};
+    for (int p = 0; p <= header.lastPosition; ++p) {
+        const int slot = header.pageOrder[p];
+        if (slot >= slots || named[slot] || !census.holdsPage[slot]) return false;
+        named[slot] = true;
+    }
+    for (int s = slots + 1; s < census.records; ++s)
+        if (census.holdsPage[s]) return false;
+    return true;
+}
+
+// A header built from the records: every record holding a page keeps it, first in the order the old
+// header still gives, then the others by slot. False when no record holds a page.
+static bool repairHeaderFrom(const RecordCensus& census) {
+    BYTE order[256] = {};
+    bool named[kMaxPages] = {};
+    int pages = 0;
+    auto take = [&](int slot) {
+        if (slot >= census.records || !census.holdsPage[slot] || named[slot]) return;
+        named[slot] = true;
+        order[pages++] = static_cast<BYTE>(slot);
+    };
+    for (int p = 0; p <= header.lastPosition && p < kMaxPages; ++p) take(header.pageOrder[p]);
+    for (int s = 0; s < census.records; ++s) take(s);
+    if (pages == 0) return false;
+    memcpy(header.pageOrder, order, sizeof(order));
+    header.slotCount = static_cast<BYTE>(census.records);
+    header.lastPosition = static_cast<BYTE>(pages - 1);
+    if (header.currentPosition > header.lastPosition) header.currentPosition = 0;
+    return true;
+}
+
+// The file is made anew. Pages in it are kept in zorpa.bad first; a file that holds no page is not worth a
+// copy or a word.
+static void makeStoreAnew() {
+    const bool heldPages = GetFileSize(dataFile, nullptr) > kHeaderSize;
+    CloseHandle(dataFile);
+    dataFile = INVALID_HANDLE_VALUE;
+    if (heldPages && !keepBadCopy()) {
+        showMessage(nullptr, u"Invalid data file");
+        return;
+    }
+    createStoreFile();
+    if (dataFile == INVALID_HANDLE_VALUE) showMessage(nullptr, u"Can't open data file");
+    else if (heldPages)
+        showMessage(nullptr, u"The data file could not be read. A new one was made; the old one is kept as zorpa.bad.");
+}
+
+// Before anything is written: a header that disagrees with the records is repaired from them, after the
+// damaged file has been kept whole. Without that copy nothing is written to the file for the whole run.
+static void checkHeaderAgainstRecords() {
+    const RecordCensus census = takeCensus();
+    if (census.records == 0 || headerAgreesWith(census)) return;   // a header alone never held a page
+    if (!repairHeaderFrom(census)) {
+        makeStoreAnew();   // no record holds a page
+        return;
+    }
+    if (storeReadOnly) return;   // repaired for this run only: the file is not ours to change
+    CloseHandle(dataFile);
+    const bool kept = keepBadCopy();
+    storeReadOnly = !kept;
+    dataFile = openExisting(dataFilePath, kept ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
+    if (dataFile == INVALID_HANDLE_VALUE) {
+        showMessage(nullptr, u"Can't open data file");
+    } else if (!kept) {
+        showMessage(nullptr, u"The data file's page list is damaged and a copy of it could not be made. Nothing will be written to it.");
+    } else {
+        writeHeader();
+        FlushFileBuffers(dataFile);
+        showMessage(nullptr, u"The data file's page list was damaged and has been repaired. The old file is kept as zorpa.bad.");
+    }
+}
+
 void openStore() {
     recoverInterruptedCompaction();
     goingOnWithoutStore = false;
@@ -229,19 +330,10 @@ void openStore() {
         dataFile = INVALID_HANDLE_VALUE;
         showMessage(nullptr, u"Invalid data file");
     } else if (header.defaultSoundPath[0] == 0) {
-        // The format's mark of a store to be made anew. Pages in it are kept in zorpa.bad first; a file
-        // that holds no page is not worth a copy or a word.
-        const bool heldPages = GetFileSize(dataFile, nullptr) > kHeaderSize;
-        CloseHandle(dataFile);
-        dataFile = INVALID_HANDLE_VALUE;
-        if (heldPages && !keepBadCopy()) {
-            showMessage(nullptr, u"Invalid data file");
-        } else {
-            createStoreFile();
-            if (dataFile == INVALID_HANDLE_VALUE) showMessage(nullptr, u"Can't open data file");
-            else if (heldPages)
-                showMessage(nullptr, u"The data file could not be read. A new one was made; the old one is kept as zorpa.bad.");
-        }
+        // The format's mark of a store to be made anew.
+        makeStoreAnew();
+    } else {
+        checkHeaderAgainstRecords();
     }
     bringHeaderIntoRange();
     pageDirty = 0;
