@@ -162,6 +162,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_APP_ALARM_FIRED:
         onAlarmFired();
         return 0;
+    case WM_APP_PAGES_REOPENED:
+        showReopenedPages();
+        return 0;
     default:
         return DefWindowProcW(window, msg, wParam, lParam);
     }
