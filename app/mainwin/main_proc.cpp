@@ -164,6 +164,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_APP_DESKTOP_ANSWER:
         return onDesktopAnswer(wParam);
+    case WM_APP_PAGES_REOPENED:
+        showReopenedPages();
+        return 0;
     default:
         return DefWindowProcW(window, msg, wParam, lParam);
     }

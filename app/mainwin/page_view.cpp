@@ -122,6 +122,11 @@ void newPage(bool append) {
     pageDirty = 0;
 }
 
+void showReopenedPages() {
+    showPagePosition();
+    loadCurrentPage();
+}
+
 void deleteCurrentPage() {
     if (!removeCurrentPage()) return;
     showPagePosition();

@@ -17,4 +17,6 @@ enum class LeavePage { Close, TurnPage, NewPage, PageList };
 // true when the caller may go on (saved, or the user chose to drop the change).
 bool savePageBeforeLeaving(LeavePage why);
 void newPage(bool append);
+// Shows the current page of a data file the store took up in place of its own, with the slider set to it.
+void showReopenedPages();
 void deleteCurrentPage();

@@ -120,6 +120,31 @@ static INT_PTR runAlarmSettingDialog() {
     return DialogBoxIndirectParamW(appInstance, tmpl, MainWindow, AlarmSettingDialogProc, 0);
 }
 
+// The alarm moment `t` (scheduleTime in calendar form) into a page's record.
+static void armRecord(PageRecord& r, uint64_t t) {
+    r.alarmTime = fromTicks(t);
+    r.flags |= PAGE_ALARM_ARMED;
+    r.alarmYear = static_cast<BYTE>(scheduleTime.wYear + 53);   // (year - 1995) mod 256
+    r.alarmMonth = static_cast<BYTE>(scheduleTime.wMonth);
+    r.alarmDay = static_cast<BYTE>(scheduleTime.wDay);
+    r.alarmHour = static_cast<BYTE>(scheduleTime.wHour);
+    r.alarmMinute = static_cast<BYTE>(scheduleTime.wMinute);
+    r.alarmSecond = static_cast<BYTE>(scheduleTime.wSecond);
+}
+
+// An alarm came while the alarm setting dialog was open and shows its own page: the moment goes to the page
+// the dialog was opened for (nowhere when that page was deleted meanwhile).
+static void armPageLeftBehind(int slot, uint64_t t) {
+    static PageRecord other;
+    if (slot < 0 || positionOfSlot(slot) < 0 || !readRecord(slot, other)) return;
+    armRecord(other, t);
+    if (!writeRecordPrefix(slot, other, kRecordSize)) {
+        keepPendingAlarm(slot, other);
+        reportPageNotSaved();
+    }
+    rescheduleSystemAlarm();
+}
+
 bool setPageAlarm() {
     GetLocalTime(&scheduleTime);
     FILETIME ft{};
@@ -134,10 +159,11 @@ bool setPageAlarm() {
     }
     header.defaultIntervalIndex = static_cast<BYTE>(index);
 
+    const int chosenFor = currentSlot();   // an alarm may show another page while the dialog is open
     if (index == customIndex) {
         // Only OK sets the alarm; a dialog that could not even be shown counts as Cancel.
         if (runAlarmSettingDialog() != IDOK) {
-            untickAndRepaint();
+            if (currentSlot() == chosenFor) untickAndRepaint();
             return false;
         }
         scheduleTime = dialogDateTime;
@@ -152,14 +178,11 @@ bool setPageAlarm() {
         FileTimeToSystemTime(&due, &scheduleTime);
     }
 
-    currentPage.alarmTime = fromTicks(t);
-    currentPage.flags |= PAGE_ALARM_ARMED;
-    currentPage.alarmYear = static_cast<BYTE>(scheduleTime.wYear + 53);   // (year - 1995) mod 256
-    currentPage.alarmMonth = static_cast<BYTE>(scheduleTime.wMonth);
-    currentPage.alarmDay = static_cast<BYTE>(scheduleTime.wDay);
-    currentPage.alarmHour = static_cast<BYTE>(scheduleTime.wHour);
-    currentPage.alarmMinute = static_cast<BYTE>(scheduleTime.wMinute);
-    currentPage.alarmSecond = static_cast<BYTE>(scheduleTime.wSecond);
+    if (currentSlot() != chosenFor) {
+        armPageLeftBehind(chosenFor, t);
+        return true;
+    }
+    armRecord(currentPage, t);
     saveCurrentPage();
     // Refused (the save told the user): the alarm is scheduled all the same, and the page stays changed so
     // the next save writes it.

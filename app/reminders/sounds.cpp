@@ -11,20 +11,36 @@ HWND voiceRecorderWindow = nullptr;
 
 static CM_VOICE_RECORDER voiceSettings;
 static WCHAR voiceFileName[260];
+// The slot of the page the recorder was opened for: an alarm or a page turned while it is open must not
+// give the message to another page.
+static int voicePageSlot = -1;
 
 void resetSoundState() {
     voiceRecorderWindow = nullptr;
     voiceSettings = CM_VOICE_RECORDER{};
     memset(voiceFileName, 0, sizeof(voiceFileName));
+    voicePageSlot = -1;
 }
 
 constexpr DWORD kSoundPrefixBytes = 540;   // every field up to the end of soundPath
 
-// Refused: the user is told and the page stays changed, so the next save writes its sound.
-static void writeSoundPrefix() {
-    if (writeRecordPrefix(slotOfPosition(header.currentPosition), currentPage, kSoundPrefixBytes)) return;
-    pageDirty = 1;
-    reportPageNotSaved();
+static int currentSlot() { return slotOfPosition(header.currentPosition); }
+
+// Gives `sound` to the page in `slot`, the page on show or one left while a dialog was open. Refused: the
+// user is told, and the page on show stays changed so the next save writes its sound.
+static void giveSoundToPage(int slot, const WCHAR* sound) {
+    if (slot >= 0 && slot == currentSlot()) {
+        lstrcpynW(currentPage.soundPath, sound, 260);
+        if (writeRecordPrefix(slot, currentPage, kSoundPrefixBytes)) return;
+        pageDirty = 1;
+        reportPageNotSaved();
+        return;
+    }
+    if (slot < 0 || positionOfSlot(slot) < 0) return;   // that page was deleted meanwhile
+    static PageRecord other;
+    if (!readRecord(slot, other)) return;
+    lstrcpynW(other.soundPath, sound, 260);
+    if (!writeRecordPrefix(slot, other, kSoundPrefixBytes)) reportPageNotSaved();
 }
 
 // Splits the page's sound into the name to preset and the folder to open; a path without a backslash is
@@ -55,11 +71,11 @@ void chooseSoundAction() {
     ofn.lpstrTitle = u"Open Wav file";
     // Open where the current sound lives, as a user looking for a neighbouring file expects.
     ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
+    const int chosenFor = currentSlot();   // an alarm may show another page while the dialog is open
     if (!GetOpenFileNameW(&ofn)) return;
     file[259] = 0;
 
     lstrcpynW(header.defaultSoundPath, file, 260);
-    lstrcpynW(currentPage.soundPath, header.defaultSoundPath, 260);
     lstrcpynW(installDefaultSound, header.defaultSoundPath, 260);
 
     HKEY key = nullptr;
@@ -72,7 +88,7 @@ void chooseSoundAction() {
         MessageBoxW(MainWindow, u"Error saving", u"Alarm", MB_OK);
     if (key) RegCloseKey(key);
 
-    writeSoundPrefix();   // the header's new default reaches the file with its next write
+    giveSoundToPage(chosenFor, header.defaultSoundPath);   // the header's new default reaches the file with its next write
 }
 
 void recordVoiceAction() {
@@ -90,6 +106,7 @@ void recordVoiceAction() {
     lstrcatW(voiceFileName, digits);
     lstrcatW(voiceFileName, u".wav");
     voiceSettings.lpszRecordFileName = voiceFileName;
+    voicePageSlot = currentSlot();
 
     voiceRecorderWindow = VoiceRecorder_Create(&voiceSettings);
     if (!voiceRecorderWindow) {
@@ -104,8 +121,7 @@ static void takeRecording() {
     // No recorder was ever opened: an empty name would leave the store without a default sound.
     if (voiceFileName[0]) {
         lstrcpynW(header.defaultSoundPath, voiceFileName, 260);
-        lstrcpynW(currentPage.soundPath, header.defaultSoundPath, 260);
-        writeSoundPrefix();
+        giveSoundToPage(voicePageSlot, header.defaultSoundPath);
     }
     voiceRecorderWindow = nullptr;
 }

@@ -7,6 +7,8 @@ constexpr UINT WM_APP_TRAY = 2021;
 constexpr UINT WM_APP_REFRESH_CAPTION = 2022;
 constexpr UINT WM_APP_ALARM_FIRED = 2023;
 constexpr UINT WM_APP_DESKTOP_ANSWER = 2024;   // the alarm's desktop notification answered
+// The store took up a data file put in the place of its own: show that file's current page.
+constexpr UINT WM_APP_PAGES_REOPENED = 2025;
 
 constexpr int IDC_INKCANVAS = 1000;
 constexpr int IDC_NOTEEDIT = 1001;

@@ -13,6 +13,15 @@ int pageDirty = 0;
 // Opened for reading only (a read-only data file): the exit leaves the file as it is.
 static bool storeReadOnly = false;
 
+// The file this run holds open and the header bytes it last wrote or read there. Another program may put a
+// backup in its place while the program waits in the notification area: before every write the name must
+// still lead to this file and its header must be the one written last.
+static bool watchingFile = false;
+static DWORD openedObjectId = 0;
+static FileHeader headerOnDisk;
+// Taking up a file put in the place of the open one: its own writes are not checked again meanwhile.
+static bool adoptingReplacedFile = false;
+
 // Without a store for the whole run nothing can ever be saved: once the user has chosen to go on
 // without it, asking again at every page would only get in the way.
 bool goingOnWithoutStore = false;
@@ -29,6 +38,10 @@ void resetStoreState() {
     pageDirty = 0;
     storeReadOnly = false;
     goingOnWithoutStore = false;
+    watchingFile = false;
+    openedObjectId = 0;
+    headerOnDisk = FileHeader{};
+    adoptingReplacedFile = false;
     memset(bottomRows, 0, sizeof(bottomRows));
     bottomRowsReady = false;
 }
@@ -66,7 +79,11 @@ static bool readAt(DWORD offset, void* data, DWORD bytes) {
     return ReadFile(dataFile, data, bytes, &done, nullptr) && done == bytes;
 }
 
-static bool writeHeader() { return writeAt(0, &header, kHeaderSize); }
+static bool writeHeader() {
+    if (!writeAt(0, &header, kHeaderSize)) return false;
+    headerOnDisk = header;
+    return true;
+}
 
 // Strings read from the file end inside their fields whatever the file holds.
 static void terminateStrings(PageRecord& record) {
@@ -82,8 +99,13 @@ bool readRecord(int slot, PageRecord& out) {
     return ok;
 }
 
+static bool fileReplaced();
+static bool adoptReplacedFile(const PageRecord* edit);
+
 bool writeRecordPrefix(int slot, const PageRecord& record, DWORD bytes) {
     if (slot < 0 || slot >= kMaxPages || bytes > kRecordSize) return false;
+    // The page on show goes to the end of the file now there; any other record belonged to the old file.
+    if (fileReplaced()) return adoptReplacedFile(&record == &currentPage ? &record : nullptr) && &record == &currentPage;
     return writeAt(slotOffset(slot), &record, bytes);
 }
 
@@ -205,17 +227,136 @@ static bool keepBadCopy() {
     return CopyFileW(dataFilePath, bad, FALSE) != 0;
 }
 
+// --- The header against the records ----------------------------------------------------------------
+
+// What the records themselves say: how many the file holds (a last one cut short counts, it loads as an
+// empty page) and which of them hold a page.
+struct RecordCensus {
+    int records = 0;
+    bool holdsPage[kMaxPages] = {};
+};
+
+static RecordCensus takeCensus() {
+    RecordCensus census;
+    const DWORD size = GetFileSize(dataFile, nullptr);
+    if (size == INVALID_FILE_SIZE || size <= kHeaderSize) return census;
+    const DWORD records = (size - kHeaderSize + kRecordSize - 1) / kRecordSize;
+    census.records = records > static_cast<DWORD>(kMaxPages) ? kMaxPages : static_cast<int>(records);
+    for (int s = 0; s < census.records; ++s) {
+        BYTE flags = 0;
+        census.holdsPage[s] = readAt(slotOffset(s), &flags, 1) && !(flags & PAGE_FREE);
+    }
+    return census;
+}
+
+// The header's counts and order against the records. A record in use that no position names is what an
+// interrupted new page or delete leaves (the compaction at exit drops it), so it alone is no disagreement;
+// nor is the one record an interrupted new page leaves just past the slots.
+static bool headerAgreesWith(const RecordCensus& census) {
+    const int slots = header.slotCount;
+    if (slots < 1 || slots > census.records || header.lastPosition >= slots) return false;
+    bool named[kMaxPages] = {};
+    for (int p = 0; p <= header.lastPosition; ++p) {
+        const int slot = header.pageOrder[p];
+        if (slot >= slots || named[slot] || !census.holdsPage[slot]) return false;
+        named[slot] = true;
+    }
+    for (int s = slots + 1; s < census.records; ++s)
+        if (census.holdsPage[s]) return false;
+    return true;
+}
+
+// A header built from the records: every record holding a page keeps it, first in the order the old
+// header still gives, then the others by slot. False when no record holds a page.
+static bool repairHeaderFrom(const RecordCensus& census) {
+    BYTE order[256] = {};
+    bool named[kMaxPages] = {};
+    int pages = 0;
+    auto take = [&](int slot) {
+        if (slot >= census.records || !census.holdsPage[slot] || named[slot]) return;
+        named[slot] = true;
+        order[pages++] = static_cast<BYTE>(slot);
+    };
+    for (int p = 0; p <= header.lastPosition && p < kMaxPages; ++p) take(header.pageOrder[p]);
+    for (int s = 0; s < census.records; ++s) take(s);
+    if (pages == 0) return false;
+    memcpy(header.pageOrder, order, sizeof(order));
+    header.slotCount = static_cast<BYTE>(census.records);
+    header.lastPosition = static_cast<BYTE>(pages - 1);
+    if (header.currentPosition > header.lastPosition) header.currentPosition = 0;
+    return true;
+}
+
+// The file is made anew. Pages in it are kept in zorpa.bad first; a file that holds no page is not worth a
+// copy or a word.
+static void makeStoreAnew() {
+    const bool heldPages = GetFileSize(dataFile, nullptr) > kHeaderSize;
+    CloseHandle(dataFile);
+    dataFile = INVALID_HANDLE_VALUE;
+    if (heldPages && !keepBadCopy()) {
+        showMessage(nullptr, u"Invalid data file");
+        return;
+    }
+    createStoreFile();
+    if (dataFile == INVALID_HANDLE_VALUE) showMessage(nullptr, u"Can't open data file");
+    else if (heldPages)
+        showMessage(nullptr, u"The data file could not be read. A new one was made; the old one is kept as zorpa.bad.");
+}
+
+// Said once at the start, so that nobody types a page before learning it cannot be kept.
+static void tellWhyReadOnly(DWORD writeRefused) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool secondName = GetFileInformationByHandle(dataFile, &info) && info.nNumberOfLinks > 1;
+    if (writeRefused == ERROR_WRITE_PROTECT)
+        showMessage(nullptr, u"The data file is opened read-only: its storage is read-only. Changes can't be saved.");
+    else if (secondName)
+        showMessage(nullptr, u"The data file is opened read-only: it has a second name (a hard link). Changes can't be saved.");
+    else
+        showMessage(nullptr, u"The data file is opened read-only: it has no write permission. Changes can't be saved.");
+}
+
+// Before anything is written: a header that disagrees with the records is repaired from them, after the
+// damaged file has been kept whole. Without that copy nothing is written to the file for the whole run.
+static void checkHeaderAgainstRecords() {
+    const RecordCensus census = takeCensus();
+    if (census.records == 0 || headerAgreesWith(census)) return;   // a header alone never held a page
+    if (!repairHeaderFrom(census)) {
+        makeStoreAnew();   // no record holds a page
+        return;
+    }
+    if (storeReadOnly) return;   // repaired for this run only: the file is not ours to change
+    CloseHandle(dataFile);
+    const bool kept = keepBadCopy();
+    storeReadOnly = !kept;
+    dataFile = openExisting(dataFilePath, kept ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ);
+    if (dataFile == INVALID_HANDLE_VALUE) {
+        showMessage(nullptr, u"Can't open data file");
+    } else if (!kept) {
+        showMessage(nullptr, u"The data file's page list is damaged and a copy of it could not be made. Nothing will be written to it.");
+    } else {
+        writeHeader();
+        FlushFileBuffers(dataFile);
+        showMessage(nullptr, u"The data file's page list was damaged and has been repaired. The old file is kept as zorpa.bad.");
+    }
+}
+
+static void rememberOpenedFile();
+
 void openStore() {
+    watchingFile = false;   // until the file of this open is known
     recoverInterruptedCompaction();
     goingOnWithoutStore = false;
     dataFile = openExisting(dataFilePath, GENERIC_READ | GENERIC_WRITE);
+    DWORD writeRefused = 0;
     if (dataFile == INVALID_HANDLE_VALUE) {
+        writeRefused = GetLastError();
         storeReadOnly = fileExists(dataFilePath);
         if (!storeReadOnly) createStoreFile();
         else dataFile = openExisting(dataFilePath, GENERIC_READ);   // read-only: show the notes, refuse saves
     } else {
         storeReadOnly = false;
     }
+    const bool openedReadOnly = storeReadOnly && dataFile != INVALID_HANDLE_VALUE;
     if (dataFile != INVALID_HANDLE_VALUE && GetFileSize(dataFile, nullptr) == 0) {
         // Made but never written (cut off as it was being created): it never held a page.
         CloseHandle(dataFile);
@@ -229,22 +370,67 @@ void openStore() {
         dataFile = INVALID_HANDLE_VALUE;
         showMessage(nullptr, u"Invalid data file");
     } else if (header.defaultSoundPath[0] == 0) {
-        // The format's mark of a store to be made anew. Pages in it are kept in zorpa.bad first; a file
-        // that holds no page is not worth a copy or a word.
-        const bool heldPages = GetFileSize(dataFile, nullptr) > kHeaderSize;
-        CloseHandle(dataFile);
-        dataFile = INVALID_HANDLE_VALUE;
-        if (heldPages && !keepBadCopy()) {
-            showMessage(nullptr, u"Invalid data file");
-        } else {
-            createStoreFile();
-            if (dataFile == INVALID_HANDLE_VALUE) showMessage(nullptr, u"Can't open data file");
-            else if (heldPages)
-                showMessage(nullptr, u"The data file could not be read. A new one was made; the old one is kept as zorpa.bad.");
-        }
+        // The format's mark of a store to be made anew.
+        makeStoreAnew();
+    } else {
+        checkHeaderAgainstRecords();
+        if (openedReadOnly) tellWhyReadOnly(writeRefused);
     }
     bringHeaderIntoRange();
+    rememberOpenedFile();
     pageDirty = 0;
+}
+
+// --- A file put in the place of the open one ------------------------------------------------------
+
+static void rememberOpenedFile() {
+    BY_HANDLE_FILE_INFORMATION info{};
+    watchingFile = dataFile != INVALID_HANDLE_VALUE && !storeReadOnly && GetFileInformationByHandle(dataFile, &info) &&
+                   readAt(0, &headerOnDisk, kHeaderSize);
+    openedObjectId = watchingFile ? info.dwOID : 0;
+}
+
+// True when the data file's name now leads to another file (moved or copied into place), or the open file's
+// header is no longer the one this run wrote last (copied over it). A name that leads nowhere is no news:
+// the open file is all there is.
+static bool fileReplaced() {
+    if (!watchingFile || dataFile == INVALID_HANDLE_VALUE || storeReadOnly || adoptingReplacedFile) return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(dataFilePath, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    if (found.dwOID != openedObjectId) return true;
+    static FileHeader onDisk;
+    return !readAt(0, &onDisk, kHeaderSize) || memcmp(&onDisk, &headerOnDisk, kHeaderSize) != 0;
+}
+
+static bool addPageWith(const PageRecord& record, bool append);
+
+// Opens the file now there instead of writing the header in memory over it, and keeps `edit` (the page the
+// user was changing, or none) as a page of its own at its end. The page on show becomes that file's current
+// page; the main window is asked to show it. True when the edit was kept.
+static bool adoptReplacedFile(const PageRecord* edit) {
+    static PageRecord kept;
+    if (edit) kept = *edit;
+    kept.flags &= static_cast<BYTE>(~PAGE_FREE);
+    CloseHandle(dataFile);
+    dataFile = INVALID_HANDLE_VALUE;
+    adoptingReplacedFile = true;
+    openStore();   // a file that must be repaired or cannot be used says so itself
+    bool keptEdit = false;
+    if (edit && dataFile != INVALID_HANDLE_VALUE && !storeReadOnly && header.lastPosition < kMaxPages - 1) {
+        const BYTE shown = header.currentPosition;
+        keptEdit = addPageWith(kept, true);
+        header.currentPosition = shown;
+    }
+    adoptingReplacedFile = false;
+    HWND owner = IsWindow(MainWindow) ? MainWindow : nullptr;
+    if (keptEdit)
+        showMessage(owner, u"The data file was replaced by another program. Its pages are shown now; the page you were changing is kept as the last page.");
+    else
+        showMessage(owner, u"The data file was replaced by another program. Its pages are shown now.");
+    if (owner) PostMessageW(owner, WM_APP_PAGES_REOPENED, 0, 0);
+    return keptEdit;
 }
 
 // --- Failed saves ---------------------------------------------------------------------------------------
@@ -270,6 +456,14 @@ static void reportStructureFailure() {
 }
 
 bool addPage(bool append) {
+    if (fileReplaced()) adoptReplacedFile(nullptr);   // the new page goes into the file now there
+    PageRecord fresh;
+    makeEmptyPage(fresh);
+    return addPageWith(fresh, append);
+}
+
+// Writes `record` to a free slot as a new page after the current one, or at the end when `append`.
+static bool addPageWith(const PageRecord& record, bool append) {
     int slot = findFreeSlot();
     const FileHeader before = header;
     if (slot < 0) {
@@ -280,11 +474,9 @@ bool addPage(bool append) {
         slot = header.slotCount;
         header.slotCount++;
     }
-    PageRecord fresh;
-    makeEmptyPage(fresh);
     // The record first, the header after: a crash between them leaves an unreferenced record, never a
     // position naming a slot that does not hold its page.
-    if (!writeRecordPrefix(slot, fresh, kRecordSize)) {
+    if (!writeRecordPrefix(slot, record, kRecordSize)) {
         header = before;
         reportStructureFailure();
         return false;
@@ -302,12 +494,17 @@ bool addPage(bool append) {
         return false;
     }
     FlushFileBuffers(dataFile);
-    currentPage = fresh;
+    currentPage = record;
     clearBottomRow(slot);
     return true;
 }
 
 bool removeCurrentPage() {
+    // The page the user chose is not this file's to delete: nothing is deleted.
+    if (fileReplaced()) {
+        adoptReplacedFile(nullptr);
+        return false;
+    }
     const int slot = slotOfPosition(header.currentPosition);
     const FileHeader before = header;
     for (int i = header.currentPosition; i < header.lastPosition && i < 254; ++i)
@@ -330,6 +527,10 @@ bool removeCurrentPage() {
 void movePage(int position, int delta) {
     const int target = position + delta;
     if (position < 0 || position > header.lastPosition || target < 0 || target > header.lastPosition) return;
+    if (fileReplaced()) {
+        adoptReplacedFile(nullptr);   // the positions were another file's
+        return;
+    }
     const FileHeader before = header;
     BYTE kept = header.pageOrder[position];
     header.pageOrder[position] = header.pageOrder[target];
@@ -363,6 +564,8 @@ static void reportCompactionFailure() {
 
 void compactStore() {
     // A read-only file is neither rewritten nor replaced by a compacted copy.
+    if (dataFile == INVALID_HANDLE_VALUE || storeReadOnly) return;
+    if (fileReplaced()) adoptReplacedFile(nullptr);   // the file now there is compacted, not the old one
     if (dataFile == INVALID_HANDLE_VALUE || storeReadOnly) return;
     int newSlotOf[kMaxPages + 1];
     int kept = 0;

@@ -43,8 +43,8 @@ DWORD errorFromErrno(int err) {
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case EACCES:
     case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return ERROR_DISK_FULL;
@@ -56,6 +56,11 @@ DWORD errorFromErrno(int err) {
     case EINVAL: return ERROR_INVALID_PARAMETER;
     default: return ERROR_ACCESS_DENIED;
     }
+}
+
+DWORD objectIdOf(const struct stat& st) {
+    const uint64_t ino = static_cast<uint64_t>(st.st_ino), dev = static_cast<uint64_t>(st.st_dev);
+    return static_cast<DWORD>(ino ^ (ino >> 32) ^ (dev * 0x9E3779B1u) ^ (dev >> 32));
 }
 
 const DeviceRoot* rootOrFail() {
@@ -167,6 +172,34 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
     return handle;
+}
+
+BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
+    auto file = fileFor(handle);
+    if (!file) return FALSE;
+    if (!information) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat st{};
+    if (::fstat(file->fd(), &st) != 0) {
+        SetLastError(errorFromErrno(errno));
+        return FALSE;
+    }
+    *information = BY_HANDLE_FILE_INFORMATION{};
+    information->dwFileAttributes = isReadOnly(st.st_mode) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_ARCHIVE;
+    information->ftCreationTime = fileTimeFromHost(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    information->ftLastAccessTime = fileTimeFromHost(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    information->ftLastWriteTime = fileTimeFromHost(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+    const uint64_t size = static_cast<uint64_t>(st.st_size), index = static_cast<uint64_t>(st.st_ino);
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size);
+    information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(index);
+    information->dwOID = objectIdOf(st);
+    return TRUE;
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LPLONG distanceHigh, DWORD method) {

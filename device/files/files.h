@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <string_view>
 
@@ -42,6 +43,9 @@ bool lockForShareMode(int fd, DWORD shareMode);
 
 // The Windows error for an errno of a failed file operation.
 DWORD errorFromErrno(int err);
+
+// The object identifier of a host file (dwOID): the same for every name of one file, different for another.
+DWORD objectIdOf(const struct stat& st);
 
 // The root the API works on, or null (and ERROR_PATH_NOT_FOUND) outside a device process.
 const DeviceRoot* rootOrFail();

@@ -43,6 +43,7 @@ bool fill(const fs::path& host, const std::u16string& name, const fs::path& base
     auto size = dir ? 0 : static_cast<uint64_t>(st.st_size);
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data.nFileSizeLow = static_cast<DWORD>(size);
+    data.dwOID = objectIdOf(st);
     std::copy(name.begin(), name.end(), data.cFileName);
     data.cFileName[name.size()] = 0;
     return true;

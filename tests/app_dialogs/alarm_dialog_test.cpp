@@ -204,4 +204,27 @@ TEST_F(AlarmDialog, OkInAlarmAtRefusesEarlierYearsBadHoursAndPastMomentsAndStays
     }
 }
 
+// An alarm for another page comes while the dialog is open and shows its page: OK arms the page the dialog
+// was opened for, not the one now on show.
+TEST_F(AlarmDialog, OkArmsThePageTheDialogWasOpenedForWhenAnAlarmTurnsThePage) {
+    makePages(2);
+    ASSERT_EQ(header.currentPosition, 0);
+    const uint64_t before = nowTicks();
+    custom({[] {
+                putAlarm(1, nowTicks() - kSecond, true);
+                PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+            },
+            [] {
+                ASSERT_EQ(header.currentPosition, 1) << "the alarm shows its page";
+                HWND d = FindWindowW(nullptr, u"Alarm setting");
+                ASSERT_NE(d, nullptr);
+                tapCentre(GetDlgItem(d, IDOK));   // alarm in 5 minutes
+            }});
+    const PageRecord chosen = record(0), shown = record(1);
+    EXPECT_TRUE(chosen.flags & PAGE_ALARM_ARMED) << "the page the dialog was opened for";
+    EXPECT_GE(toTicks(chosen.alarmTime), before + 5 * 60 * kSecond - kSecond);
+    EXPECT_FALSE(shown.flags & PAGE_ALARM_ARMED) << "the alarm's own page, disarmed by its start";
+    EXPECT_LT(toTicks(shown.alarmTime), before + 60 * kSecond);
+}
+
 }  // namespace

@@ -167,6 +167,9 @@ TEST_F(Device, AFailedSaveIsReportedAndThePageStaysChanged) {
     fs::permissions(dataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto before = fileBytes();
     start();
+    EXPECT_TRUE(screenShows("The data file is opened read-only")) << "said at the start";
+    ce("key Enter");
+    ce("wait-idle");
     tapIcon();
     clientInput("tap", 30, 20);
     ce("type precious");

@@ -97,7 +97,7 @@ TEST_F(UnusableFiles, ClosingAfterAnEditAsksAndYesClosesWithTheFileUntouched) {
          [this] { std::ofstream(dataPath(), std::ios::binary) << "not a data file at all"; }},
         {"file that cannot be opened", "Can't open data file", true,
          [this] { fs::create_directory(dataPath()); }},
-        {"read-only file", nullptr, false,
+        {"read-only file", "The data file is opened read-only: it has no write permission. Changes can't be saved.", false,
          [this] {
              makeTwoPages();
              fs::permissions(dataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -187,7 +187,11 @@ TEST_F(UnusableFiles, AReadOnlyFileAsksAtEveryPageLeftAndANewPageThatCannotBeMad
     makeTwoPages();
     fs::permissions(dataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto before = fileBytes();
-    startAndShow();
+    ASSERT_GT(start(), 0) << lastRun;
+    EXPECT_EQ(boxText(), "The data file is opened read-only: it has no write permission. Changes can't be saved.");
+    ce("key Enter");
+    ce("wait-idle");
+    tapIcon();
     // The program opens on the second page, the one current at exit.
     typeTitle("changed");
     tapClient(5, 95);
@@ -256,6 +260,93 @@ TEST_F(UnusableFiles, AFileThatNeverHeldAPageIsMadeAnewWithoutACopyOrABox) {
         EXPECT_FALSE(fs::exists(besideData("zorpa.bad")));
         EXPECT_EQ(fileBytes().size(), 786u + 7636u);
         EXPECT_EQ(std::u16string(fileHeader().defaultSoundPath), u"\\Program Files\\Zorpa\\zorpa.wav");
+    }
+}
+
+// A backup put back while the program waits with the file open, by copying over the file (same file,
+// other bytes) or by moving it into place (another file under the name): at the next save the program
+// takes up the restored file instead of writing its own header over it, and keeps the typed page at its
+// end.
+TEST_F(UnusableFiles, ABackupPutBackWhileTheProgramRunsKeepsItsPagesAndTheTypedOne) {
+    const struct {
+        const char* name;
+        const char* command;
+    } cases[] = {{"cp", "cp"}, {"mv", "mv"}};
+    makeInstalledDevice("--screen 240x320");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ce("stop");
+        fs::remove(dataPath());
+        startAndShow();
+        typeTitle("Shopping");
+        tapClient(5, 46);
+        typeTitle("Dentist");
+        tapClient(5, 46);
+        typeTitle("Holiday");
+        tapClose();
+        ASSERT_TRUE(ended());
+        const fs::path backup = root / "backup.dat";
+        fs::copy_file(dataPath(), backup, fs::copy_options::overwrite_existing);
+
+        // The program deletes the page on show (the third) and starts typing on the first.
+        startAndShow();
+        ASSERT_EQ(title(), "Holiday");
+        tapClient(5, 76);
+        ASSERT_EQ(title(), "Shopping");
+        typeTitle(" list");
+        const std::string typed = title();
+        ASSERT_EQ(run(std::string(c.command) + " '" + backup.string() + "' '" + dataPath().string() + "'").code, 0);
+
+        tapClose();
+        EXPECT_EQ(boxText(), "The data file was replaced by another program. Its pages are shown now; the page you "
+                             "were changing is kept as the last page.");
+        ce("key Enter");
+        ASSERT_TRUE(ended());
+        const ce::testing::DataFile file = ce::testing::DataFile::read(dataPath());
+        std::vector<std::string> titles;
+        for (int p = 0; p <= file.header().lastPosition; ++p) {
+            const std::u16string t = ce::testing::titleOf(file.atPosition(p));
+            titles.emplace_back(t.begin(), t.end());
+        }
+        EXPECT_EQ(titles, (std::vector<std::string>{"Shopping", "Dentist", "Holiday", typed}))
+            << "the restored pages, then the typed one";
+        EXPECT_EQ(fileBytes().size(), 786u + 4u * 7636u);
+    }
+}
+
+// A file that can be read but not written is said at the start, with the reason, and then works read-only.
+TEST_F(UnusableFiles, AReadOnlyFileIsSaidAtTheStartWithItsReason) {
+    const struct {
+        const char* why;
+        std::function<void(const fs::path&)> make;
+        const char* box;
+    } cases[] = {
+        {"a second name", [this](const fs::path& p) { fs::create_hard_link(p, root / "second-name.dat"); },
+         "The data file is opened read-only: it has a second name (a hard link). Changes can't be saved."},
+        {"no write permission",
+         [](const fs::path& p) { fs::permissions(p, fs::perms::owner_write, fs::perm_options::remove); },
+         "The data file is opened read-only: it has no write permission. Changes can't be saved."},
+    };
+    makeInstalledDevice("--screen 240x320");
+    makeTwoPages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ce("stop");
+        c.make(dataPath());
+        const auto before = fileBytes();
+        ASSERT_GT(start(), 0) << lastRun;
+        EXPECT_EQ(boxText(), c.box);
+        ce("key Enter");
+        ce("wait-idle");
+        EXPECT_EQ(boxText(), "") << "said once";
+        tapIcon();
+        EXPECT_EQ(title(), "Dentist") << "the pages are there to read";
+        tapClose();
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(fileBytes(), before);
+        std::error_code ec;
+        fs::remove(root / "second-name.dat", ec);
+        fs::permissions(dataPath(), fs::perms::owner_write, fs::perm_options::add, ec);
     }
 }
 

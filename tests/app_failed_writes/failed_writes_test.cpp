@@ -7,6 +7,8 @@ namespace zorpa_test {
 namespace {
 
 constexpr uint64_t kStorage = 1'000'000;
+const std::u16string kReadOnlyAtStart =
+    u"The data file is opened read-only: it has no write permission. Changes can't be saved.";
 
 class FailedWrites : public ZorpaSession {
 protected:
@@ -41,6 +43,8 @@ protected:
         endWindow();
         ASSERT_TRUE(SetFileAttributesW(u"\\Program Files\\Zorpa\\zorpa.dat", FILE_ATTRIBUTE_READONLY));
         restart();
+        // Said at the start; what comes after is each test's own.
+        ASSERT_EQ(takeBoxes(), std::vector<std::u16string>{kReadOnlyAtStart});
         turnTo(0);
     }
     std::string fileBytes() const {
@@ -246,7 +250,7 @@ TEST_F(FailedWrites, AReadOnlyDataFileRefusesEverySaveKeepsThePageAndIsLeftAsItW
     std::ifstream in(dataPath(), std::ios::binary);
     const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     restart();
-    EXPECT_TRUE(takeBoxes().empty()) << "a read-only file opens without complaint";
+    EXPECT_EQ(takeBoxes(), std::vector<std::u16string>{kReadOnlyAtStart}) << "a read-only file is said once, at the start";
     turnTo(0);
     EXPECT_EQ(textOf(titleEdit), u"kept");
 

@@ -1,6 +1,7 @@
 // The two sound buttons of the button strip: the file-open dialog for the installation's alarm sound and
 // the voice recorder for a page's own message.
 #include <cstdlib>
+#include <functional>
 
 #include "zorpa_session.h"
 
@@ -127,6 +128,57 @@ TEST_F(Sounds, ACancelledRecordingChangesNothing) {
     EXPECT_EQ(voiceRecorderWindow, nullptr);
     EXPECT_EQ(soundOnFile(0), before);
     EXPECT_EQ(std::u16string(header.defaultSoundPath), before);
+}
+
+// An alarm for another page comes while the recorder or the file dialog is open: the sound still goes to
+// the page it was chosen for, and the alarm's page keeps its own.
+TEST_F(Sounds, ASoundGoesToThePageItWasChosenForWhenAnAlarmTurnsThePage) {
+    const std::u16string chime = u"\\My Documents\\chime.wav", voice = u"\\My Documents\\ZorpaPage0.wav";
+    const struct {
+        const char* name;
+        std::u16string sound;
+        std::function<void()> chooseWhileTheAlarmComes;
+    } cases[] = {
+        {"voice recorder", voice,
+         [] {
+             tapRecordVoice();
+             ASSERT_NE(voiceRecorderWindow, nullptr);
+             putAlarm(1, nowTicks() - kSecond, true);
+             PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+             pump();
+             ASSERT_EQ(header.currentPosition, 1) << "the alarm shows its page";
+             recordAndClose(u"OK");
+         }},
+        {"file dialog", chime,
+         [this] {
+             runScripted([] { tapChooseSound(); },
+                              {
+                                  [] {
+                                      putAlarm(1, nowTicks() - kSecond, true);
+                                      PostMessageW(MainWindow, WM_APP_ALARM_FIRED, 0, 0);
+                                  },
+                                  [] {
+                                      ASSERT_EQ(header.currentPosition, 1) << "the alarm shows its page";
+                                      HWND d = FindWindowW(nullptr, u"Open Wav file");
+                                      ASSERT_NE(d, nullptr);
+                                      SetWindowTextW(nameEdit(d), u"chime.wav");
+                                      tapCentre(childWithText(d, u"OK"));
+                                  },
+                              });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        makePages(2);
+        const std::u16string before = soundOnFile(1);
+        ASSERT_EQ(header.currentPosition, 0);
+        c.chooseWhileTheAlarmComes();
+        EXPECT_EQ(soundOnFile(0), c.sound) << "the page the sound was chosen for";
+        EXPECT_EQ(soundOnFile(1), before) << "the alarm's page keeps its sound";
+        EXPECT_EQ(std::u16string(currentPage.soundPath), before) << "the page on show, in memory too";
+        EXPECT_EQ(std::u16string(header.defaultSoundPath), c.sound);
+    }
 }
 
 TEST_F(Sounds, InAcknowledgeModeNeitherButtonActs) {

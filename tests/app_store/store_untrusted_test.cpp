@@ -105,3 +105,65 @@ TEST_F(StoreSession, AnInterruptedCompactionIsFinishedWhenTheStoreOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+const char16_t kRepaired[] = u"The data file's page list was damaged and has been repaired. The old file is kept as zorpa.bad.";
+
+// One damaged header byte on a file whose three records are whole: the pages are found from the records,
+// the damaged file is kept first, the user is told once, and nothing is lost at the exit.
+TEST_F(StoreSession, ADamagedHeaderIsRepairedFromTheRecordsAndNoPageIsLost) {
+    const struct {
+        const char* name;
+        size_t offset;
+        unsigned char value;
+        std::vector<std::u16string> order;   // the pages after the repair
+    } cases[] = {
+        {"slotCount 0", 3, 0, {u"A", u"B", u"C"}},
+        {"a pageOrder entry past the slots", 7, 200, {u"A", u"C", u"B"}},
+        {"lastPosition 254", 2, 254, {u"A", u"B", u"C"}},
+        {"lastPosition past slotCount", 2, 5, {u"A", u"B", u"C"}},
+        {"a pageOrder entry naming another page's slot", 8, 0, {u"A", u"B", u"C"}},
+        {"slotCount cut to one", 3, 1, {u"A", u"B", u"C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const auto dir = root() / "fs" / "Program Files" / "Zorpa";
+        openWithModel(480);
+        makePages({u"A", u"B", u"C"});
+        CloseHandle(dataFile);
+        dataFile = INVALID_HANDLE_VALUE;
+        auto damaged = fileBytes();
+        damaged[c.offset] = c.value;
+        writeFileBytes(damaged);
+
+        {
+            zorpa_test::BoxAnswerer answerer;
+            openStore();
+            ASSERT_NE(dataFile, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(zorpa_test::BoxAnswerer::texts(), std::vector<std::u16string>{kRepaired});
+        }
+        EXPECT_EQ(ce::testing::readBytes(dir / "zorpa.bad"), damaged) << "the damaged file, whole";
+        EXPECT_EQ(header.lastPosition, 2) << "no copies of a page offered";
+        std::vector<std::u16string> shown;
+        for (int p = 0; p <= header.lastPosition; ++p) {
+            goTo(p);
+            shown.push_back(textOfTitle());
+        }
+        EXPECT_EQ(shown, c.order);
+
+        compactStore();
+        if (dataFile != INVALID_HANDLE_VALUE) CloseHandle(dataFile);
+        dataFile = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(titlesInOrder(), c.order) << "every page is still in the file after the exit";
+        EXPECT_EQ(fileBytes().size(), 786u + 3u * 7636u);
+
+        zorpa_test::BoxAnswerer answerer;
+        openStore();
+        EXPECT_TRUE(zorpa_test::BoxAnswerer::texts().empty()) << "told once: the repaired file agrees";
+    }
+}
+
+}  // namespace
