@@ -65,7 +65,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
 
-// Month calendar
+// Month calendar: one month, a single date, today marked; none of the MCS_* styles (a calendar asked
+// for with one is refused with ERROR_INVALID_PARAMETER), and MCN_GETDAYSTATE is never sent.
 #define MONTHCAL_CLASSW u"SysMonthCal32"
 #define MCM_FIRST 0x1000
 #define MCM_GETCURSEL (MCM_FIRST + 1)

@@ -661,7 +661,8 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define EC_RIGHTMARGIN 0x0002
 #define EC_USEFONTINFO 0xffff
 
-// Buttons
+// Buttons: every kind but the owner-drawn one (a button of another kind is refused with
+// ERROR_INVALID_PARAMETER).
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
 #define BS_CHECKBOX 0x00000002L
@@ -671,7 +672,6 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define BS_AUTO3STATE 0x00000006L
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
-#define BS_OWNERDRAW 0x0000000BL
 #define BS_TYPEMASK 0x0000000FL
 #define BS_LEFTTEXT 0x00000020L
 #define BS_RIGHTBUTTON BS_LEFTTEXT
