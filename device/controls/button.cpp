@@ -72,7 +72,7 @@ bool isCheckType(DWORD t) {
     return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
 }
 bool isRadioType(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
-bool isPushType(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW; }
+bool isPushType(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON; }
 
 void Button::redraw() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
@@ -398,8 +398,7 @@ LRESULT Button::setImage(WPARAM type, LPARAM image) {
 LRESULT Button::dialogCode() const {
     switch (type()) {
     case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-    case BS_PUSHBUTTON:
-    case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
     case BS_GROUPBOX: return DLGC_STATIC;
@@ -486,7 +485,15 @@ LRESULT Button::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-std::unique_ptr<Button> makeButton(HWND hwnd, const CREATESTRUCTW* cs) { return std::make_unique<Button>(hwnd, cs); }
+// The kinds of button it draws; any other kind (owner-drawn among them) refuses the window.
+std::unique_ptr<Button> makeButton(HWND hwnd, const CREATESTRUCTW* cs) {
+    const DWORD type = cs ? static_cast<DWORD>(cs->style) & BS_TYPEMASK : BS_PUSHBUTTON;
+    if (type > BS_AUTORADIOBUTTON || type == 8) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return std::make_unique<Button>(hwnd, cs);
+}
 
 constexpr WNDPROC buttonProc = stateWindowProc<Button, makeButton>;
 

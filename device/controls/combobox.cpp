@@ -489,8 +489,15 @@ LRESULT ComboBox::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Only the drop-down list, with the styles it acts on; anything else refuses the window.
 std::unique_ptr<ComboBox> makeComboBox(HWND hwnd, const CREATESTRUCTW* cs) {
-    return cs ? std::make_unique<ComboBox>(hwnd, *cs) : nullptr;
+    constexpr DWORD kStyles = CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS | CBS_DISABLENOSCROLL;
+    const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+    if (!cs || (style & 0x3) != CBS_DROPDOWNLIST || (style & 0xFFFF & ~kStyles)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return std::make_unique<ComboBox>(hwnd, *cs);
 }
 
 constexpr WNDPROC comboBoxProc = stateWindowProc<ComboBox, makeComboBox>;

@@ -9,6 +9,7 @@
 namespace ce::controls {
 
 EditWindow::EditWindow(HWND hwnd, const CREATESTRUCTW* cs) : hwnd_(hwnd) {
+    bar_.reportTo(hwnd);
     text_.setText(cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? applyCase(cs->lpszName) : std::u16string());
 }
 
@@ -163,14 +164,22 @@ void EditWindow::focusLost() {
 
 LRESULT EditWindow::dialogCode(LPARAM lParam) const {
     LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-    if (multiline()) {
-        code |= DLGC_WANTALLKEYS;
-        // Tab still moves between the controls of a dialog.
-        if (const MSG* m = reinterpret_cast<const MSG*>(lParam);
-            m && ((m->message == WM_KEYDOWN && m->wParam == VK_TAB) || (m->message == WM_CHAR && m->wParam == u'\t')))
-            code &= ~DLGC_WANTALLKEYS;
-    }
+    if (multiline()) code |= DLGC_WANTALLKEYS;
+    if (const MSG* m = reinterpret_cast<const MSG*>(lParam); m && leftToDialog(*m))
+        code &= ~(DLGC_WANTALLKEYS | DLGC_WANTCHARS);
     return code;
+}
+
+// In a dialog, Tab moves on and Escape cancels, and Enter presses the default button unless a multi-line
+// field has ES_WANTRETURN: as key-downs and as the characters they bring.
+bool EditWindow::leftToDialog(const MSG& m) const {
+    UINT key = 0;
+    if (m.message == WM_KEYDOWN) key = static_cast<UINT>(m.wParam);
+    else if (m.message == WM_CHAR && m.wParam == u'\t') key = VK_TAB;
+    else if (m.message == WM_CHAR && m.wParam == u'\r') key = VK_RETURN;
+    else if (m.message == WM_CHAR && m.wParam == 0x1B) key = VK_ESCAPE;
+    if (key == VK_TAB || key == VK_ESCAPE) return true;
+    return key == VK_RETURN && !(multiline() && (style() & ES_WANTRETURN));
 }
 
 

@@ -102,8 +102,16 @@ void EditWindow::undo() {
     textChanged(true, false);
 }
 
+// Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Z arrive as the characters 0x03, 0x18, 0x16 and 0x1A; the key-down
+// of the chord acts already when it comes first, and its character then does nothing more.
 void EditWindow::typeChar(char16_t c) {
+    const char16_t doneByKey = ctrlCharDone_;
+    ctrlCharDone_ = 0;
     switch (c) {
+    case 0x03: if (doneByKey != c) copySelection(); return;
+    case 0x18: if (doneByKey != c) cutSelection(); return;
+    case 0x16: if (doneByKey != c) paste(); return;
+    case 0x1A: if (doneByKey != c) undo(); return;
     case 8:   // Backspace
         if (!readOnly() && text_.eraseBackward()) textChanged(true, false);
         return;
@@ -136,6 +144,7 @@ void EditWindow::moveVertically(long delta, bool extend) {
 void EditWindow::keyDown(UINT vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    ctrlCharDone_ = 0;
     const EditText& t = text_;
     size_t line = lineOfPos(lines_, t.caret());
     switch (vk) {
@@ -188,12 +197,13 @@ void EditWindow::keyDown(UINT vk) {
         break;
     default:
         if (!ctrl) break;
+        // The character goes first: the change's notifications may destroy the edit.
         switch (vk) {
         case 'A': text_.select(0, t.size()); selectionMoved(); break;
-        case 'C': copySelection(); break;
-        case 'X': cutSelection(); break;
-        case 'V': paste(); break;
-        case 'Z': undo(); break;
+        case 'C': ctrlCharDone_ = 0x03; copySelection(); break;
+        case 'X': ctrlCharDone_ = 0x18; cutSelection(); break;
+        case 'V': ctrlCharDone_ = 0x16; paste(); break;
+        case 'Z': ctrlCharDone_ = 0x1A; undo(); break;
         default: break;
         }
         break;

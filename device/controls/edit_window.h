@@ -94,6 +94,7 @@ private:
     void focusGained();
     void focusLost();
     LRESULT dialogCode(LPARAM lParam) const;
+    bool leftToDialog(const MSG& m) const;
     void setFont(WPARAM wParam, LPARAM lParam);
     LRESULT getText(WPARAM size, LPARAM buffer) const;
     void setText(LPARAM lParam);
@@ -130,6 +131,7 @@ private:
     int xOffset_ = 0;          // pixels scrolled to the left
     int goalX_ = -1;           // where Up and Down aim, in text pixels; -1 when the caret set it last
     bool focused_ = false;
+    char16_t ctrlCharDone_ = 0;   // the control character of a Ctrl+key the key-down already acted on
     bool modified_ = false;
     bool selecting_ = false;   // the stylus went down in the text and has not come up
     POINT lastStylus_{0, 0};

@@ -1,4 +1,5 @@
 // LISTBOX: the LB_* messages, the window procedures and the class registration.
+#include <algorithm>
 #include <new>
 
 #include "classes.h"
@@ -60,21 +61,17 @@ LRESULT ListBoxWindow::listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
         syncScrollBar();
         invalidate();
         return LB_OKAY;
-    case LB_SETCURSEL:
-        if (index == -1) {
-            if (m.select(-1)) invalidate();
-            return LB_ERR;
-        }
-        if (!m.valid(index)) return LB_ERR;
-        if (m.select(index)) invalidate();
-        ensureVisible(index);
-        invalidate();
-        return index;
-    case LB_GETCURSEL:
-        return m.selection() >= 0 ? m.selection() : LB_ERR;
-    case LB_GETSEL:
-        if (!m.valid(index)) return LB_ERR;
-        return m.selection() == index ? 1 : 0;
+    case LB_SETCURSEL: return setCurSel(wParam);
+    case LB_GETCURSEL: return curSel();
+    case LB_GETSEL: return getSel(wParam);
+    case LB_SETSEL: return setSel(wParam, lParam);
+    case LB_GETSELCOUNT: return selCount();
+    case LB_GETSELITEMS: return selItems(wParam, lParam);
+    case LB_SELITEMRANGE: return selItemRange(wParam != 0, LOWORD(lParam), HIWORD(lParam));
+    case LB_SELITEMRANGEEX: return selItemRange(index <= static_cast<int>(lParam), index, static_cast<int>(lParam));
+    case LB_GETANCHORINDEX: return m.anchor();
+    case LB_SETANCHORINDEX: return setAnchorIndex(wParam);
+    case LB_ITEMFROMPOINT: return itemFromPoint(lParam);
     case LB_GETTEXT: {
         const auto* item = m.item(index);
         auto* out = reinterpret_cast<char16_t*>(lParam);
@@ -109,30 +106,13 @@ LRESULT ListBoxWindow::listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
     }
     case LB_GETITEMHEIGHT:
         return itemHeight_;
-    case LB_SETITEMHEIGHT: {
-        const int h = LOWORD(lParam);
-        if (h <= 0 || h > 255) return LB_ERR;
-        itemHeight_ = h;
-        syncScrollBar();
-        invalidate();
-        return LB_OKAY;
-    }
+    case LB_SETITEMHEIGHT: return setItemHeight(wParam, lParam);
     case LB_GETITEMDATA: {
         const auto* item = m.item(index);
         return item ? item->data : LB_ERR;
     }
-    case LB_SETITEMDATA: {
-        auto* item = m.item(index);
-        if (!item) return LB_ERR;
-        item->data = lParam;
-        return LB_OKAY;
-    }
-    case LB_GETITEMRECT: {
-        auto* out = reinterpret_cast<RECT*>(lParam);
-        if (!out || !m.valid(index)) return LB_ERR;
-        *out = itemRect(index);
-        return 1;
-    }
+    case LB_SETITEMDATA: return setItemData(wParam, lParam);
+    case LB_GETITEMRECT: return getItemRect(wParam, lParam);
     case LB_GETCARETINDEX:
         return m.caret();
     case LB_SETCARETINDEX:
@@ -147,10 +127,130 @@ LRESULT ListBoxWindow::listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
     }
 }
 
+// A multiple-selection list answers with the focus item, as the platform documents.
+LRESULT ListBoxWindow::curSel() const {
+    if (multi()) return model().caret();
+    return model().selection() >= 0 ? model().selection() : LB_ERR;
+}
+
+// Only a single-selection list takes a selection this way; -1 clears it and answers LB_ERR.
+LRESULT ListBoxWindow::setCurSel(WPARAM wParam) {
+    ListModel& m = model();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    if (multi()) return LB_ERR;
+    if (index == -1) {
+        if (m.select(-1)) invalidate();
+        return LB_ERR;
+    }
+    if (!m.valid(index)) return LB_ERR;
+    m.select(index);
+    ensureVisible(index);
+    invalidate();
+    return index;
+}
+
+LRESULT ListBoxWindow::getSel(WPARAM wParam) const {
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    if (!model().valid(index)) return LB_ERR;
+    return shows(index) ? 1 : 0;
+}
+
+// LB_SETSEL marks one item of a multiple-selection list, or all of them for index -1.
+LRESULT ListBoxWindow::setSel(WPARAM select, LPARAM lParam) {
+    ListModel& m = model();
+    const int index = static_cast<int>(lParam);
+    if (!multi() || (index != -1 && !m.valid(index))) return LB_ERR;
+    const bool changed = index == -1 ? m.markRange(0, m.count() - 1, select != 0) : m.mark(index, select != 0);
+    if (changed) invalidate();
+    return LB_OKAY;
+}
+
+LRESULT ListBoxWindow::selCount() const { return multi() ? model().markedCount() : LB_ERR; }
+
+// The marked items' indexes in order, as many as fit in `room`; the answer is how many were written.
+LRESULT ListBoxWindow::selItems(WPARAM room, LPARAM out) const {
+    if (!multi() || !out) return LB_ERR;
+    auto* indexes = reinterpret_cast<int*>(out);
+    LRESULT written = 0;
+    for (int i = 0; i < model().count() && static_cast<WPARAM>(written) < room; ++i)
+        if (model().marked(i)) indexes[written++] = i;
+    return written;
+}
+
+LRESULT ListBoxWindow::selItemRange(bool select, int first, int last) {
+    if (!multi()) return LB_ERR;
+    if (first > last) std::swap(first, last);
+    if (last < 0 || first >= model().count()) return LB_OKAY;
+    if (model().markRange(std::max(first, 0), std::min(last, model().count() - 1), select)) invalidate();
+    return LB_OKAY;
+}
+
+LRESULT ListBoxWindow::setAnchorIndex(WPARAM wParam) {
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    if (!model().valid(index)) return LB_ERR;
+    model().setAnchor(index);
+    return LB_OKAY;
+}
+
+// The nearest item in the low word; the high word is 1 when the point lies outside the client area.
+LRESULT ListBoxWindow::itemFromPoint(LPARAM point) const {
+    const POINT pt{static_cast<SHORT>(LOWORD(point)), static_cast<SHORT>(HIWORD(point))};
+    const RECT c = clientRect();
+    const bool outside = pt.x < c.left || pt.x >= c.right || pt.y < c.top || pt.y >= c.bottom;
+    if (model().count() == 0) return MAKELRESULT(0, 1);
+    // Above or below the rows shown, the nearest is the first or last of them.
+    const RECT content = contentRect();
+    const int y = std::clamp<int>(pt.y, content.top, std::max(content.top, content.bottom - 1)) - content.top;
+    const int index = std::min(model().top() + y / itemHeight_, model().count() - 1);
+    return MAKELRESULT(static_cast<WORD>(index), outside ? 1 : 0);
+}
+
+// Index -1 gives every item the value.
+LRESULT ListBoxWindow::setItemData(WPARAM wParam, LPARAM data) {
+    ListModel& m = model();
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    if (index == -1) {
+        for (int i = 0; i < m.count(); ++i) m.item(i)->data = data;
+        return LB_OKAY;
+    }
+    auto* item = m.item(index);
+    if (!item) return LB_ERR;
+    item->data = data;
+    return LB_OKAY;
+}
+
+// The rectangle of an item as it is shown now: an item scrolled out of view has none.
+LRESULT ListBoxWindow::getItemRect(WPARAM wParam, LPARAM out) const {
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    auto* rect = reinterpret_cast<RECT*>(out);
+    if (!rect || !model().valid(index)) return LB_ERR;
+    const RECT r = itemRect(index);
+    const RECT c = contentRect();
+    if (r.bottom <= c.top || r.top >= c.bottom) return LB_ERR;
+    *rect = r;
+    return 1;
+}
+
+// Every item has the same height, so the index must be 0.
+LRESULT ListBoxWindow::setItemHeight(WPARAM index, LPARAM height) {
+    const int h = LOWORD(height);
+    if (index != 0 || h <= 0 || h > 255) return LB_ERR;
+    itemHeight_ = h;
+    syncScrollBar();
+    invalidate();
+    return LB_OKAY;
+}
+
 namespace {
 
+// A style the list box does not draw or act on refuses the window.
 std::unique_ptr<ListBoxWindow> makeListBox(HWND hwnd, const CREATESTRUCTW* cs) {
-    return std::make_unique<ListBoxWindow>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0, nullptr);
+    const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+    if (style & 0xFFFF & ~kListBoxStyles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return std::make_unique<ListBoxWindow>(hwnd, style, nullptr);
 }
 
 // A combo box's drop-down list shares its owner's model; without one it is refused.

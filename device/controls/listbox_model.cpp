@@ -57,6 +57,7 @@ int ListModel::insert(int index, std::u16string text) {
 void ListModel::afterInsert(int index) {
     if (sel_ >= index) ++sel_;
     if (caret_ >= index && count() > 1) ++caret_;
+    if (anchor_ >= index && count() > 1) ++anchor_;
     if (top_ > index) ++top_;
 }
 
@@ -67,6 +68,8 @@ int ListModel::remove(int index) {
     else if (sel_ > index) --sel_;
     if (caret_ > index) --caret_;
     caret_ = std::clamp(caret_, 0, std::max(0, count() - 1));
+    if (anchor_ > index) --anchor_;
+    anchor_ = std::clamp(anchor_, 0, std::max(0, count() - 1));
     if (top_ > index) --top_;
     top_ = std::clamp(top_, 0, std::max(0, count() - 1));
     return count();
@@ -76,6 +79,7 @@ void ListModel::clear() {
     items_.clear();
     sel_ = -1;
     caret_ = 0;
+    anchor_ = 0;
     top_ = 0;
 }
 
@@ -97,6 +101,31 @@ bool ListModel::select(int index) {
     if (index == sel_) return false;
     sel_ = index;
     return true;
+}
+
+bool ListModel::mark(int i, bool on) {
+    if (!valid(i) || items_[static_cast<size_t>(i)].marked == on) return false;
+    items_[static_cast<size_t>(i)].marked = on;
+    return true;
+}
+
+bool ListModel::markRange(int first, int last, bool on, bool only) {
+    if (first > last) std::swap(first, last);
+    bool changed = false;
+    for (int i = 0; i < count(); ++i) {
+        const bool inside = i >= first && i <= last;
+        if (inside) changed |= mark(i, on);
+        else if (only) changed |= mark(i, false);
+    }
+    return changed;
+}
+
+int ListModel::markedCount() const {
+    return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.marked; }));
+}
+
+void ListModel::setAnchor(int index) {
+    anchor_ = std::clamp(index, 0, std::max(0, count() - 1));
 }
 
 void ListModel::setCaret(int index) {

@@ -15,6 +15,7 @@ public:
     struct Item {
         std::u16string text;
         LPARAM data = 0;
+        bool marked = false;   // selected, in a list of LBS_MULTIPLESEL / LBS_EXTENDEDSEL
     };
 
     int count() const { return static_cast<int>(items_.size()); }
@@ -37,6 +38,16 @@ public:
     // The selected item, -1 for none. select() returns true when the selection changed.
     int selection() const { return sel_; }
     bool select(int index);
+    // The items of a multiple-selection list: each item is marked or not. Each returns true on a change.
+    bool marked(int i) const { return valid(i) && items_[static_cast<size_t>(i)].marked; }
+    bool mark(int i, bool on);
+    // Marks first..last (either order, clipped to the list); `only` unmarks every other item.
+    bool markRange(int first, int last, bool on, bool only = false);
+    int markedCount() const;
+    // Where a range selection starts (LB_GETANCHORINDEX), kept within the list.
+    int anchor() const { return anchor_; }
+    void setAnchor(int index);
+
     // The item with the focus (where keys start), kept within the list.
     int caret() const { return caret_; }
     void setCaret(int index);
@@ -53,6 +64,7 @@ private:
     std::vector<Item> items_;
     int sel_ = -1;
     int caret_ = 0;
+    int anchor_ = 0;
     int top_ = 0;
 };
 

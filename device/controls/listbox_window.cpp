@@ -15,7 +15,7 @@ constexpr LRESULT kNoActivate = 3;   // MA_NOACTIVATE
 }  // namespace
 
 ListBoxWindow::ListBoxWindow(HWND hwnd, DWORD style, const ComboListParams* combo)
-    : hwnd_(hwnd), style_(style), model_(&ownModel_) {
+    : hwnd_(hwnd), style_(style), model_(&ownModel_), redraw_(!(style & LBS_NOREDRAW)) {
     if (combo && combo->model) {
         combo_ = combo->combo;
         model_ = combo->model;
@@ -25,6 +25,7 @@ ListBoxWindow::ListBoxWindow(HWND hwnd, DWORD style, const ComboListParams* comb
     } else {
         bar_.setAlwaysVisible(style & LBS_DISABLENOSCROLL);
     }
+    bar_.reportTo(hwnd);
 }
 
 RECT ListBoxWindow::clientRect() const {
@@ -123,6 +124,41 @@ bool ListBoxWindow::userSelect(int index) {
     return changed;
 }
 
+void ListBoxWindow::focusItem(int index) {
+    model().setCaret(index);
+    ensureVisible(index);
+    invalidate();
+}
+
+// LBS_MULTIPLESEL: a tap turns its item on or off. LBS_EXTENDEDSEL: a tap selects its item alone, with
+// Shift the items from the anchor to it, with Ctrl it turns its item on or off.
+void ListBoxWindow::pressMarked(int index, WPARAM keys) {
+    ListModel& m = model();
+    const bool shift = extended() && (keys & MK_SHIFT);
+    const bool toggle = !extended() || (keys & MK_CONTROL);
+    if (shift) markedChanged_ |= m.markRange(m.anchor(), index, true, !(keys & MK_CONTROL));
+    else if (toggle) markedChanged_ |= m.mark(index, !m.marked(index));
+    else markedChanged_ |= m.markRange(index, index, true, true);
+    if (!shift) m.setAnchor(index);
+    focusItem(index);
+}
+
+// Moving the focus: LBS_EXTENDEDSEL selects the new focus item alone, or with `extend` the items from the
+// anchor to it; LBS_MULTIPLESEL moves only the focus.
+void ListBoxWindow::moveMarked(int index, bool extend) {
+    ListModel& m = model();
+    if (extended()) {
+        if (!extend) m.setAnchor(index);
+        markedChanged_ |= m.markRange(m.anchor(), index, true, true);
+    }
+    focusItem(index);
+}
+
+void ListBoxWindow::dragTo(int index) {
+    if (!multi()) userSelect(index);
+    else moveMarked(index, true);
+}
+
 void ListBoxWindow::paint() {
     PaintScope ps(hwnd_);
     HDC hdc = ps.dc();
@@ -150,7 +186,7 @@ void ListBoxWindow::paint() {
         if (r.top >= content.bottom) break;
         RECT clip = r;
         clip.bottom = std::min(clip.bottom, content.bottom);
-        const bool selected = i == highlighted();
+        const bool selected = shows(i);
         if (selected) fillSolid(hdc, clip, enabled ? kBlack : kGrey);
         SetTextColor(hdc, selected ? kWhite : textColour);
         const std::u16string& text = m.item(i)->text;
@@ -165,7 +201,7 @@ void ListBoxWindow::paint() {
     if (style_ & WS_VSCROLL) bar_.paint(hdc, client);
 }
 
-void ListBoxWindow::onButtonDown(POINT pt, bool doubleClick) {
+void ListBoxWindow::onButtonDown(POINT pt, bool doubleClick, WPARAM keys) {
     lastPt_ = pt;
     if (isDropList()) {
         RECT c = clientRect();
@@ -195,8 +231,14 @@ void ListBoxWindow::onButtonDown(POINT pt, bool doubleClick) {
     selAtPress_ = highlighted();
     SetCapture(hwnd_);
     SetTimer(hwnd_, kRepeatTimer, ScrollBar::kRepeatInterval, nullptr);
-    if (index >= 0) userSelect(index);
-    if (doubleClick && notifies() && index >= 0) {
+    markedChanged_ = false;
+    if (index >= 0 && multi()) pressMarked(index, keys);
+    else if (index >= 0) userSelect(index);
+    if (doubleClick && notifies() && index >= 0 && multi()) {
+        if (markedChanged_) notifyCommand(hwnd_, LBN_SELCHANGE);
+        markedChanged_ = false;
+        notifyCommand(hwnd_, LBN_DBLCLK);
+    } else if (doubleClick && notifies() && index >= 0) {
         // The first tap's release already reported its change; report one made by this tap first.
         if (model().selection() != selAtPress_) notifyCommand(hwnd_, LBN_SELCHANGE);
         selAtPress_ = model().selection();
@@ -218,7 +260,8 @@ void ListBoxWindow::onMouseMove(POINT pt, bool buttonHeld) {
     if (pt.y < c.top || pt.y >= c.bottom) return;   // the timer scrolls while the stylus is above or below
     if (isDropList() && (pt.x < c.left || pt.x >= c.right)) return;
     const int index = itemAt(pt, true);
-    if (index >= 0) userSelect(index);
+    if (index < 0 || (multi() && !extended())) return;   // LBS_MULTIPLESEL marks only where it is tapped
+    dragTo(index);
 }
 
 void ListBoxWindow::onTimer() {
@@ -234,9 +277,14 @@ void ListBoxWindow::onTimer() {
     }
     // Holding the stylus above or below the rows walks the selection off the edge.
     const RECT c = contentRect();
-    const int current = highlighted() >= 0 ? highlighted() : model().top();
-    if (lastPt_.y < c.top) userSelect(std::max(0, current - 1));
-    else if (lastPt_.y >= c.bottom) userSelect(std::min(model().count() - 1, current + 1));
+    if (multi() && !extended()) {
+        if (lastPt_.y < c.top) scrollTo(model().top() - 1);
+        else if (lastPt_.y >= c.bottom) scrollTo(model().top() + 1);
+        return;
+    }
+    const int current = multi() ? model().caret() : highlighted() >= 0 ? highlighted() : model().top();
+    if (lastPt_.y < c.top) dragTo(std::max(0, current - 1));
+    else if (lastPt_.y >= c.bottom) dragTo(std::min(model().count() - 1, current + 1));
 }
 
 void ListBoxWindow::endTracking() {
@@ -264,8 +312,9 @@ void ListBoxWindow::onButtonUp(POINT pt) {
         if (index >= 0) SendMessageW(combo_, kComboListChosen, static_cast<WPARAM>(index), 0);
         return;
     }
-    if (was == Track::Items && notifies() && model().selection() != selAtPress_)
-        notifyCommand(hwnd_, LBN_SELCHANGE);
+    const bool changed = multi() ? markedChanged_ : model().selection() != selAtPress_;
+    markedChanged_ = false;
+    if (was == Track::Items && notifies() && changed) notifyCommand(hwnd_, LBN_SELCHANGE);
 }
 
 void ListBoxWindow::onCaptureLost(HWND newCapture) {
@@ -282,7 +331,14 @@ void ListBoxWindow::onKeyDown(UINT vk) {
     ListModel& m = model();
     if (m.count() == 0) return;
     const int rows = visibleRows();
-    const int current = highlighted();
+    const int current = multi() ? m.caret() : highlighted();
+    if (multi() && vk == VK_SPACE) {
+        // Space turns the focus item on or off (LBS_EXTENDEDSEL: selects it alone).
+        markedChanged_ = false;
+        pressMarked(m.caret(), 0);
+        if (markedChanged_ && notifies()) notifyCommand(hwnd_, LBN_SELCHANGE);
+        return;
+    }
     int target;
     switch (vk) {
     case VK_UP: case VK_LEFT: target = current < 0 ? m.caret() : current - 1; break;
@@ -294,14 +350,27 @@ void ListBoxWindow::onKeyDown(UINT vk) {
     default: return;
     }
     target = std::clamp(target, 0, m.count() - 1);
+    if (multi()) {
+        markedChanged_ = false;
+        moveMarked(target, GetKeyState(VK_SHIFT) < 0);
+        if (markedChanged_ && notifies()) notifyCommand(hwnd_, LBN_SELCHANGE);
+        return;
+    }
     if (userSelect(target) && notifies()) notifyCommand(hwnd_, LBN_SELCHANGE);
 }
 
 // Type-ahead: a character selects the next item that begins with it.
 void ListBoxWindow::onChar(char16_t ch) {
-    if (ch < u' ') return;
-    const int found = model().find(highlighted(), std::u16string(1, ch), false);
-    if (found >= 0 && userSelect(found) && notifies()) notifyCommand(hwnd_, LBN_SELCHANGE);
+    if (ch < u' ' || (multi() && ch == u' ')) return;
+    const int found = model().find(multi() ? model().caret() : highlighted(), std::u16string(1, ch), false);
+    if (found < 0) return;
+    if (multi()) {
+        markedChanged_ = false;
+        moveMarked(found, false);
+        if (markedChanged_ && notifies()) notifyCommand(hwnd_, LBN_SELCHANGE);
+        return;
+    }
+    if (userSelect(found) && notifies()) notifyCommand(hwnd_, LBN_SELCHANGE);
 }
 
 void ListBoxWindow::onVScroll(int code, int thumbPos) {
@@ -386,7 +455,7 @@ LRESULT ListBoxWindow::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return isDropList() ? kNoActivate : DefWindowProcW(hwnd_, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (IsWindowEnabled(hwnd_)) onButtonDown(pointFrom(lParam), msg == WM_LBUTTONDBLCLK);
+        if (IsWindowEnabled(hwnd_)) onButtonDown(pointFrom(lParam), msg == WM_LBUTTONDBLCLK, wParam);
         return 0;
     case WM_MOUSEMOVE:
         onMouseMove(pointFrom(lParam), (wParam & MK_LBUTTON) != 0);

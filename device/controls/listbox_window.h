@@ -34,6 +34,10 @@ public:
 private:
     bool isDropList() const { return combo_ != nullptr; }
     bool notifies() const { return !isDropList() && (style_ & LBS_NOTIFY); }
+    // LBS_MULTIPLESEL or LBS_EXTENDEDSEL: items are marked one by one, the caret is the focus item.
+    bool multi() const { return !isDropList() && (style_ & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)); }
+    bool extended() const { return multi() && (style_ & LBS_EXTENDEDSEL); }
+    bool shows(int index) const { return multi() ? model().marked(index) : index == highlighted(); }
     // The highlighted item: the selection, or the item under the stylus in a drop list.
     int highlighted() const { return isDropList() ? hot_ : model().selection(); }
 
@@ -56,10 +60,16 @@ private:
     void ensureVisible(int index);
     // Selects on behalf of the user: highlights (and for a LISTBOX selects) `index` and shows it.
     bool userSelect(int index);
+    // The user's choices in a multiple-selection list: a press (with MK_SHIFT / MK_CONTROL in `keys`),
+    // a drag or a key moving the focus to `index`.
+    void pressMarked(int index, WPARAM keys);
+    void moveMarked(int index, bool extend);
+    void focusItem(int index);
 
     // Messages
     void paint();
-    void onButtonDown(POINT pt, bool doubleClick);
+    void onButtonDown(POINT pt, bool doubleClick, WPARAM keys);
+    void dragTo(int index);
     void onMouseMove(POINT pt, bool buttonHeld);
     void onButtonUp(POINT pt);
     void onTimer();
@@ -70,6 +80,20 @@ private:
     void endTracking();
     void describe(ControlDescription& d) const;
     LRESULT listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+
+    // LB_* answers, one routine each.
+    LRESULT curSel() const;
+    LRESULT setCurSel(WPARAM index);
+    LRESULT getSel(WPARAM index) const;
+    LRESULT setSel(WPARAM select, LPARAM index);
+    LRESULT selCount() const;
+    LRESULT selItems(WPARAM room, LPARAM out) const;
+    LRESULT selItemRange(bool select, int first, int last);
+    LRESULT setAnchorIndex(WPARAM index);
+    LRESULT itemFromPoint(LPARAM point) const;
+    LRESULT setItemData(WPARAM index, LPARAM data);
+    LRESULT getItemRect(WPARAM index, LPARAM out) const;
+    LRESULT setItemHeight(WPARAM index, LPARAM height);
 
     enum class Track { None, Items, Bar };
 
@@ -88,7 +112,12 @@ private:
     int selAtPress_ = -1;
     int hot_ = -1;
     bool pressedInList_ = false;
+    bool markedChanged_ = false;   // a press or drag in a multiple-selection list changed what is marked
 };
+
+// The styles a LISTBOX draws and acts on; any other refuses the window.
+constexpr DWORD kListBoxStyles = LBS_NOTIFY | LBS_SORT | LBS_NOREDRAW | LBS_MULTIPLESEL | LBS_HASSTRINGS |
+                                 LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL;
 
 // The items and the selected index (-1 for none) of a list, for the window list.
 void describeList(ControlDescription& d, const ListModel& model);

@@ -457,8 +457,15 @@ LRESULT MonthCalendar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The calendar has none of the MCS_* styles (day states, multiple selection, week numbers, no today mark):
+// asking for one refuses the window.
 std::unique_ptr<MonthCalendar> makeMonthCalendar(HWND hwnd, const CREATESTRUCTW* cs) {
-    return std::make_unique<MonthCalendar>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0);
+    const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+    if (style & 0xFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return std::make_unique<MonthCalendar>(hwnd, style);
 }
 
 constexpr WNDPROC monthCalendarProc = stateWindowProc<MonthCalendar, makeMonthCalendar>;

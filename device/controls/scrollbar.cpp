@@ -36,6 +36,18 @@ int ScrollRange::clamp(int p) const {
     return std::clamp(p, min, maxPos());
 }
 
+void ScrollBar::reportTo(HWND hwnd) {
+    owner_ = hwnd;
+    report();
+}
+
+void ScrollBar::report() const {
+    if (!owner_ || !(GetWindowLongW(owner_, GWL_STYLE) & WS_VSCROLL)) return;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, range_.min, range_.max,
+                    static_cast<UINT>(range_.page), range_.pos, range_.pos};
+    SetScrollInfo(owner_, SB_VERT, &info, FALSE);
+}
+
 bool ScrollBar::set(const ScrollRange& r) {
     ScrollRange next = r;
     if (next.max < next.min) next.max = next.min;
@@ -44,6 +56,7 @@ bool ScrollBar::set(const ScrollRange& r) {
     const bool changed = next.min != range_.min || next.max != range_.max || next.page != range_.page ||
                          next.pos != range_.pos;
     range_ = next;
+    if (changed) report();
     return changed;
 }
 

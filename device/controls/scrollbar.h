@@ -1,6 +1,7 @@
 // A vertical scroll bar that a control draws inside its own client area, at the right edge.
 // The control owns one ScrollBar, keeps it in step with what it shows (setRange / setPage / setPos),
-// paints it from WM_PAINT and hands it the stylus while a press started on it.
+// paints it from WM_PAINT and hands it the stylus while a press started on it. The bar reports every
+// change as the window's standard vertical bar, so GetScrollInfo (SB_VERT) reads what it shows.
 #pragma once
 #include "windows.h"
 
@@ -39,6 +40,8 @@ public:
     // alwaysVisible: the bar stays (disabled) when nothing scrolls (LBS_DISABLENOSCROLL and kin).
     explicit ScrollBar(bool alwaysVisible = false) : alwaysVisible_(alwaysVisible) {}
 
+    // The window whose SB_VERT values follow this bar (when it has WS_VSCROLL).
+    void reportTo(HWND hwnd);
     const ScrollRange& range() const { return range_; }
     void setAlwaysVisible(bool on) { alwaysVisible_ = on; }
     // Each returns true when what the bar shows changed.
@@ -77,7 +80,10 @@ private:
     Action step(Part part, POINT pt, const RECT& client);
     int posFromThumbTop(const Layout& l, int thumbTop) const;
 
+    void report() const;
+
     ScrollRange range_;
+    HWND owner_ = nullptr;
     bool alwaysVisible_;
     Part held_ = Part::None;
     bool pressedInside_ = false;   // the held arrow is drawn pressed while the stylus stays on it

@@ -1,5 +1,8 @@
 // The trackbar "msctls_trackbar32": a channel with a thumb and tick marks. The user's moves reach the
 // parent as WM_HSCROLL (WM_VSCROLL with TBS_VERT); the TBM_* messages of a program send nothing.
+// Ticks: the two ends always (unless TBS_NOTICKS), those of TBS_AUTOTICKS and those TBM_SETTIC placed;
+// ticks closer than 3 pixels are thinned out when drawn. TBS_ENABLESELRANGE highlights the selection in
+// the channel and marks its ends with triangles.
 //
 // Keys: a key-down moves (TB_LINEUP ...) and its key-up ends the move (TB_ENDTRACK). A key-up of a
 // moving key whose key-down never reached the trackbar (a parent forwarding the hardware keys to it)
@@ -22,10 +25,11 @@ namespace {
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kRepeatDelay = 400;
 constexpr UINT kRepeatInterval = 100;
+constexpr DWORD kSupportedStyles = TBS_AUTOTICKS | TBS_VERT | TBS_NOTICKS | TBS_ENABLESELRANGE | TBS_FIXEDLENGTH;
 
 class Trackbar {
 public:
-    Trackbar(HWND hwnd, DWORD style) : hwnd_(hwnd), style_(style) {}
+    Trackbar(HWND hwnd, DWORD style) : hwnd_(hwnd), style_(style) { ticks_.autoTicks = style & TBS_AUTOTICKS; }
     LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -38,6 +42,25 @@ private:
     }
     int thumbAcrossStart() const { return 2; }
     int thumbAcrossLength() const;
+    RECT thumbRect() const;
+    RECT channelRect() const;
+    void drawTicks(HDC hdc, COLORREF ink) const;
+    void drawSelection(HDC hdc, const RECT& channel, COLORREF ink) const;
+
+    // TBM_* answers, one routine each.
+    LRESULT setPageSize(LPARAM size);
+    LRESULT setTicFreq(WPARAM freq);
+    LRESULT numTics() const;
+    LRESULT tic(WPARAM index) const;
+    LRESULT ticPos(WPARAM index) const;
+    LRESULT ticArray();
+    LRESULT setTic(LPARAM pos);
+    void clearTics(WPARAM redrawNow);
+    void setSelection(WPARAM redrawNow, int start, int end);
+    LRESULT selectionStart() const;
+    LRESULT selectionEnd() const;
+    LRESULT copyRect(const RECT& r, LPARAM out) const;
+    void setThumbLength(WPARAM length);
 
     void notify(int code);
     void redraw(bool really) {
@@ -58,7 +81,11 @@ private:
     HWND hwnd_;
     DWORD style_;
     TrackbarValue value_;
-    int ticFreq_ = 1;
+    TrackbarTicks ticks_;
+    std::vector<DWORD> ticArray_;   // what TBM_GETPTICS points at, until the next one
+    int selStart_ = 0;
+    int selEnd_ = 0;
+    int thumbAcross_ = 0;           // TBM_SETTHUMBLENGTH with TBS_FIXEDLENGTH; 0 follows the height
     bool focused_ = false;
     Drag drag_ = Drag::None;
     int grab_ = 0;            // stylus offset from the thumb centre while dragging
@@ -77,8 +104,52 @@ TrackbarLayout Trackbar::layout() const {
 }
 
 int Trackbar::thumbAcrossLength() const {
+    if (thumbAcross_ > 0) return thumbAcross_;
     const int t = layout().thickness;
     return std::clamp(t - 8, 6, 16);
+}
+
+RECT Trackbar::thumbRect() const {
+    const TrackbarLayout l = layout();
+    const int t0 = thumbAcrossStart();
+    return rectOf(l.thumbStart(value_), t0, l.thumbEnd(value_), t0 + thumbAcrossLength());
+}
+
+RECT Trackbar::channelRect() const {
+    const TrackbarLayout l = layout();
+    const int mid = thumbAcrossStart() + thumbAcrossLength() / 2;
+    return rectOf(l.channelStart() - 2, mid - 2, l.channelEnd() + 2, mid + 2);
+}
+
+// The ends are a pixel longer than the ticks between them; ticks denser than 3 pixels are thinned to every
+// stride-th position from the minimum.
+void Trackbar::drawTicks(HDC hdc, COLORREF ink) const {
+    const TrackbarLayout l = layout();
+    const int t0 = thumbAcrossStart() + thumbAcrossLength() + 1;
+    const long stride = l.tickStride(value_);
+    for (int p : ticks_.positions(value_)) {
+        if ((static_cast<long>(p) - value_.min) % stride != 0) continue;
+        const int x = l.centreOf(value_, p);
+        fillSolid(hdc, rectOf(x, t0, x + 1, t0 + 3), ink);
+    }
+    for (int end : {value_.min, value_.max}) {
+        const int x = l.centreOf(value_, end);
+        fillSolid(hdc, rectOf(x, t0, x + 1, t0 + 4), ink);
+    }
+}
+
+// The channel between the selection's ends in the highlight colour, and a small triangle under each end
+// pointing at the channel.
+void Trackbar::drawSelection(HDC hdc, const RECT& channel, COLORREF ink) const {
+    const TrackbarLayout l = layout();
+    const int a = l.centreOf(value_, std::min(selStart_, selEnd_));
+    const int b = l.centreOf(value_, std::max(selStart_, selEnd_));
+    RECT inner = vertical() ? RECT{channel.left + 1, a, channel.right - 1, b + 1}
+                            : RECT{a, channel.top + 1, b + 1, channel.bottom - 1};
+    fillSolid(hdc, inner, GetSysColor(COLOR_HIGHLIGHT));
+    const int t0 = thumbAcrossStart() + thumbAcrossLength() + 1;
+    for (int x : {a, b})
+        for (int row = 0; row < 3; ++row) fillSolid(hdc, rectOf(x - row, t0 + row, x + row + 1, t0 + row + 1), ink);
 }
 
 void Trackbar::notify(int code) {
@@ -101,33 +172,17 @@ void Trackbar::paint() {
     if (background) FillRect(hdc, &client, background);
     else fillSolid(hdc, client, kWhite);
 
-    const TrackbarLayout l = layout();
-    const int thumb0 = thumbAcrossStart();
-    const int thumbLen = thumbAcrossLength();
-    const int mid = thumb0 + thumbLen / 2;
-
     // Channel
-    RECT channel = rectOf(l.channelStart() - 2, mid - 2, l.channelEnd() + 2, mid + 2);
+    RECT channel = channelRect();
     fillSolid(hdc, channel, kWhite);
     DrawEdge(hdc, &channel, EDGE_SUNKEN, BF_RECT);
 
-    // Ticks, beyond the thumb, at every stride of positions; the ends always
-    if (!(style_ & TBS_NOTICKS)) {
-        const int stride = std::max(l.tickStride(value_), std::max(1, ticFreq_));
-        const int t0 = thumb0 + thumbLen + 1;
-        const COLORREF ink = enabled ? kBlack : kGrey;
-        for (long p = value_.min; p <= value_.max; p += stride) {
-            const int x = l.centreOf(value_, static_cast<int>(p));
-            fillSolid(hdc, rectOf(x, t0, x + 1, t0 + 3), ink);
-        }
-        for (int end : {value_.min, value_.max}) {
-            const int x = l.centreOf(value_, end);
-            fillSolid(hdc, rectOf(x, t0, x + 1, t0 + 4), ink);
-        }
-    }
+    const COLORREF ink = enabled ? kBlack : kGrey;
+    if (!(style_ & TBS_NOTICKS)) drawTicks(hdc, ink);
+    if (style_ & TBS_ENABLESELRANGE) drawSelection(hdc, channel, ink);
 
     // Thumb
-    RECT thumb = rectOf(l.thumbStart(value_), thumb0, l.thumbEnd(value_), thumb0 + thumbLen);
+    RECT thumb = thumbRect();
     fillSolid(hdc, thumb, drag_ == Drag::Thumb ? kWhite : kFace);
     DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT);
     if (!enabled) {
@@ -244,11 +299,7 @@ LRESULT Trackbar::tbmMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
         value_.setMax(value);
         redraw(wParam != 0);
         return 0;
-    case TBM_SETPAGESIZE: {
-        const int old = value_.pageStep();
-        value_.page = std::max(0, value);
-        return old;
-    }
+    case TBM_SETPAGESIZE: return setPageSize(lParam);
     case TBM_GETPAGESIZE:
         return value_.pageStep();
     case TBM_SETLINESIZE: {
@@ -258,14 +309,106 @@ LRESULT Trackbar::tbmMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
     }
     case TBM_GETLINESIZE:
         return value_.line;
-    case TBM_SETTICFREQ:
-        ticFreq_ = std::max(1, static_cast<int>(wParam));
-        redraw(true);
-        return 0;
+    case TBM_SETTICFREQ: return setTicFreq(wParam);
+    case TBM_GETNUMTICS: return numTics();
+    case TBM_GETTIC: return tic(wParam);
+    case TBM_GETTICPOS: return ticPos(wParam);
+    case TBM_GETPTICS: return ticArray();
+    case TBM_SETTIC: return setTic(lParam);
+    case TBM_CLEARTICS: clearTics(wParam); return 0;
+    case TBM_SETSEL: setSelection(wParam, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))); return 0;
+    case TBM_SETSELSTART: setSelection(wParam, value, selEnd_); return 0;
+    case TBM_SETSELEND: setSelection(wParam, selStart_, value); return 0;
+    case TBM_CLEARSEL: setSelection(wParam, 0, 0); return 0;
+    case TBM_GETSELSTART: return selectionStart();
+    case TBM_GETSELEND: return selectionEnd();
+    case TBM_GETTHUMBRECT: return copyRect(thumbRect(), lParam);
+    case TBM_GETCHANNELRECT: return copyRect(channelRect(), lParam);
+    case TBM_GETTHUMBLENGTH: return thumbAcrossLength();
+    case TBM_SETTHUMBLENGTH: setThumbLength(wParam); return 0;
     default:
         handled = false;
         return 0;
     }
+}
+
+// Any negative size goes back to the default, a fifth of the range.
+LRESULT Trackbar::setPageSize(LPARAM size) {
+    const int old = value_.pageStep();
+    value_.page = std::max(-1, static_cast<int>(size));
+    return old;
+}
+
+// Only TBS_AUTOTICKS makes ticks at a frequency; the new frequency replaces the ticks of the old one.
+LRESULT Trackbar::setTicFreq(WPARAM freq) {
+    if (!(style_ & TBS_AUTOTICKS)) return 0;
+    ticks_.autoTicks = true;
+    ticks_.freq = std::clamp<int>(static_cast<int>(freq), 1, 0x7FFFFFFF);
+    redraw(true);
+    return 0;
+}
+
+// The ends count as two ticks.
+LRESULT Trackbar::numTics() const {
+    if (style_ & TBS_NOTICKS) return 0;
+    return static_cast<LRESULT>(ticks_.positions(value_).size()) + 2;
+}
+
+// The ticks between the ends, by index; -1 for an index outside them.
+LRESULT Trackbar::tic(WPARAM index) const {
+    if (style_ & TBS_NOTICKS) return -1;
+    const std::vector<int> p = ticks_.positions(value_);
+    return index < p.size() ? p[index] : -1;
+}
+
+LRESULT Trackbar::ticPos(WPARAM index) const {
+    const LRESULT pos = tic(index);
+    return pos == -1 && index >= ticks_.positions(value_).size() ? -1 : layout().centreOf(value_, static_cast<int>(pos));
+}
+
+LRESULT Trackbar::ticArray() {
+    ticArray_.clear();
+    if (!(style_ & TBS_NOTICKS))
+        for (int p : ticks_.positions(value_)) ticArray_.push_back(static_cast<DWORD>(p));
+    return ticArray_.empty() ? 0 : reinterpret_cast<LRESULT>(ticArray_.data());
+}
+
+LRESULT Trackbar::setTic(LPARAM pos) {
+    if (style_ & TBS_NOTICKS) return FALSE;
+    if (!ticks_.place(value_, static_cast<int>(pos))) return FALSE;
+    redraw(true);
+    return TRUE;
+}
+
+// Removes every tick between the ends, those of TBS_AUTOTICKS too, until the next TBM_SETTICFREQ.
+void Trackbar::clearTics(WPARAM redrawNow) {
+    ticks_.placed.clear();
+    ticks_.autoTicks = false;
+    redraw(redrawNow != 0);
+}
+
+// Without TBS_ENABLESELRANGE the selection messages are ignored.
+void Trackbar::setSelection(WPARAM redrawNow, int start, int end) {
+    if (!(style_ & TBS_ENABLESELRANGE)) return;
+    selStart_ = start;
+    selEnd_ = end;
+    redraw(redrawNow != 0);
+}
+
+LRESULT Trackbar::selectionStart() const { return (style_ & TBS_ENABLESELRANGE) ? selStart_ : 0; }
+
+LRESULT Trackbar::selectionEnd() const { return (style_ & TBS_ENABLESELRANGE) ? selEnd_ : 0; }
+
+LRESULT Trackbar::copyRect(const RECT& r, LPARAM out) const {
+    if (out) *reinterpret_cast<RECT*>(out) = r;
+    return 0;
+}
+
+// Only TBS_FIXEDLENGTH lets a program size the thumb across the channel.
+void Trackbar::setThumbLength(WPARAM length) {
+    if (!(style_ & TBS_FIXEDLENGTH)) return;
+    thumbAcross_ = std::clamp<int>(static_cast<int>(std::min<WPARAM>(length, 0x7FFF)), 1, 0x7FFF);
+    redraw(true);
 }
 
 LRESULT Trackbar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -343,8 +486,14 @@ LRESULT Trackbar::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// A style the trackbar does not draw refuses the window.
 std::unique_ptr<Trackbar> makeTrackbar(HWND hwnd, const CREATESTRUCTW* cs) {
-    return std::make_unique<Trackbar>(hwnd, cs ? static_cast<DWORD>(cs->style) : 0);
+    const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+    if (style & 0xFFFF & ~kSupportedStyles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return std::make_unique<Trackbar>(hwnd, style);
 }
 
 constexpr WNDPROC trackbarProc = stateWindowProc<Trackbar, makeTrackbar>;

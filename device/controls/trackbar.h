@@ -1,6 +1,8 @@
 // The trackbar's value and its geometry, apart from the window: range, position, line and page
 // steps, and where the channel, thumb and ticks lie in a client area of a given size.
 #pragma once
+#include <vector>
+
 #include "windows.h"
 
 namespace ce::controls {
@@ -10,7 +12,7 @@ struct TrackbarValue {
     int max = 100;
     int pos = 0;
     int line = 1;
-    int page = -1;   // -1: one fifth of the range, following the range
+    int page = -1;   // -1: one fifth of the range, following the range (TBM_SETPAGESIZE -1 restores it)
 
     int pageStep() const;
     int clamp(int p) const;
@@ -20,6 +22,20 @@ struct TrackbarValue {
     bool setMin(int m);
     bool setMax(int m);
     bool setRange(int low, int high);
+};
+
+// The tick marks between the two ends the trackbar always has: every `freq` positions from the minimum
+// with TBS_AUTOTICKS (TBM_GETNUMTICS counts (max - min) / freq of them), and those TBM_SETTIC placed.
+struct TrackbarTicks {
+    static constexpr long kMaxAuto = 65536;
+
+    bool autoTicks = false;
+    int freq = 1;
+    std::vector<int> placed;
+
+    // Sorted, each position once, within the range.
+    std::vector<int> positions(const TrackbarValue& v) const;
+    bool place(const TrackbarValue& v, int pos);   // false outside the range
 };
 
 // Geometry along the trackbar's axis: `length` is the client width (height when vertical) and

@@ -50,6 +50,28 @@ bool TrackbarValue::setRange(int low, int high) {
     return pos != was;
 }
 
+std::vector<int> TrackbarTicks::positions(const TrackbarValue& v) const {
+    const int low = std::min(v.min, v.max), high = std::max(v.min, v.max);
+    std::vector<int> out;
+    const long span = static_cast<long>(high) - low;
+    const long count = span / std::max(freq, 1);
+    if (autoTicks && count <= kMaxAuto) {
+        out.reserve(static_cast<size_t>(count) + placed.size());
+        for (long k = 1; k <= count; ++k) out.push_back(static_cast<int>(low + k * std::max(freq, 1)));
+    }
+    for (int p : placed)
+        if (p >= low && p <= high) out.push_back(p);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool TrackbarTicks::place(const TrackbarValue& v, int pos) {
+    if (pos < std::min(v.min, v.max) || pos > std::max(v.min, v.max)) return false;
+    if (placed.size() < static_cast<size_t>(kMaxAuto)) placed.push_back(pos);
+    return true;
+}
+
 int TrackbarLayout::channelEnd() const {
     return std::max(channelStart() + 1, length - kMargin - kThumbLength / 2);
 }

@@ -1,4 +1,5 @@
-// Common controls: trackbar and month calendar, and their initialisation.
+// Common controls: trackbar and month calendar, and their initialisation. Each control's section says
+// what of the platform's control the device does.
 #pragma once
 #include "winuser.h"
 
@@ -13,24 +14,47 @@ using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
 void InitCommonControls();
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 
-// Trackbar
+// Trackbar. Ticks lie below (right of, with TBS_VERT) the channel; a trackbar created with a style this
+// list lacks (TBS_TOP, TBS_BOTH, TBS_NOTHUMB, TBS_TOOLTIPS, ...) is refused with ERROR_INVALID_PARAMETER.
+// TBS_AUTOTICKS makes a tick every TBM_SETTICFREQ positions for ranges of up to 65536 of them; wider
+// ranges show only the ends and the ticks set with TBM_SETTIC.
 #define TRACKBAR_CLASSW u"msctls_trackbar32"
 #define TBS_AUTOTICKS 0x0001
 #define TBS_VERT 0x0002
 #define TBS_HORZ 0x0000
+#define TBS_BOTTOM 0x0000
+#define TBS_RIGHT 0x0000
 #define TBS_NOTICKS 0x0010
+#define TBS_ENABLESELRANGE 0x0020
+#define TBS_FIXEDLENGTH 0x0040
 #define TBM_GETPOS (WM_USER)
 #define TBM_GETRANGEMIN (WM_USER + 1)
 #define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_GETTIC (WM_USER + 3)
+#define TBM_SETTIC (WM_USER + 4)
 #define TBM_SETPOS (WM_USER + 5)
 #define TBM_SETRANGE (WM_USER + 6)
 #define TBM_SETRANGEMIN (WM_USER + 7)
 #define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_CLEARTICS (WM_USER + 9)
+#define TBM_SETSEL (WM_USER + 10)
+#define TBM_SETSELSTART (WM_USER + 11)
+#define TBM_SETSELEND (WM_USER + 12)
+#define TBM_GETPTICS (WM_USER + 14)
+#define TBM_GETTICPOS (WM_USER + 15)
+#define TBM_GETNUMTICS (WM_USER + 16)
+#define TBM_GETSELSTART (WM_USER + 17)
+#define TBM_GETSELEND (WM_USER + 18)
+#define TBM_CLEARSEL (WM_USER + 19)
 #define TBM_SETTICFREQ (WM_USER + 20)
 #define TBM_SETPAGESIZE (WM_USER + 21)
 #define TBM_GETPAGESIZE (WM_USER + 22)
 #define TBM_SETLINESIZE (WM_USER + 23)
 #define TBM_GETLINESIZE (WM_USER + 24)
+#define TBM_GETTHUMBRECT (WM_USER + 25)
+#define TBM_GETCHANNELRECT (WM_USER + 26)
+#define TBM_SETTHUMBLENGTH (WM_USER + 27)
+#define TBM_GETTHUMBLENGTH (WM_USER + 28)
 #define TB_LINEUP 0
 #define TB_LINEDOWN 1
 #define TB_PAGEUP 2
@@ -41,7 +65,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
 
-// Month calendar
+// Month calendar: one month, a single date, today marked; none of the MCS_* styles (a calendar asked
+// for with one is refused with ERROR_INVALID_PARAMETER), and MCN_GETDAYSTATE is never sent.
 #define MONTHCAL_CLASSW u"SysMonthCal32"
 #define MCM_FIRST 0x1000
 #define MCM_GETCURSEL (MCM_FIRST + 1)

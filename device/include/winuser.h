@@ -1,4 +1,6 @@
-// Window manager: classes, windows, messages, input, carets, cursors, dialogs.
+// Window manager: classes, windows, messages, input, carets, cursors, the standard scroll bars' values,
+// dialogs, message boxes, the text clipboard, and the standard controls (edit, button, static, list box,
+// combo box). Each control's section says what of the platform's control the device does.
 #pragma once
 #include "wintypes.h"
 
@@ -555,7 +557,10 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR GetCursor();
 
-// Scroll bars (non-client WS_VSCROLL / WS_HSCROLL, drawn by the device)
+// The standard scroll bars of a window created with WS_VSCROLL / WS_HSCROLL (SB_VERT / SB_HORZ). The
+// multi-line edit and the list box draw theirs and report through these; a program's own window keeps
+// the values but the device draws no bar for it. There is no scroll bar control: SB_CTL fails, as does a
+// bar the window was not created with (ERROR_INVALID_PARAMETER).
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
@@ -656,7 +661,8 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define EC_RIGHTMARGIN 0x0002
 #define EC_USEFONTINFO 0xffff
 
-// Buttons
+// Buttons: every kind but the owner-drawn one (a button of another kind is refused with
+// ERROR_INVALID_PARAMETER).
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
 #define BS_CHECKBOX 0x00000002L
@@ -666,7 +672,6 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define BS_AUTO3STATE 0x00000006L
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
-#define BS_OWNERDRAW 0x0000000BL
 #define BS_TYPEMASK 0x0000000FL
 #define BS_LEFTTEXT 0x00000020L
 #define BS_RIGHTBUTTON BS_LEFTTEXT
@@ -733,18 +738,22 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define STN_ENABLE 2
 #define STN_DISABLE 3
 
-// List boxes
+// List boxes. Every item keeps a string (LBS_HASSTRINGS is the default and changes nothing); a list box
+// created with a style this list lacks (owner-drawn, multi-column, tab stops, ...) is refused with
+// ERROR_INVALID_PARAMETER.
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_NOREDRAW 0x0004L
 #define LBS_MULTIPLESEL 0x0008L
+#define LBS_HASSTRINGS 0x0040L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
-#define LBS_WANTKEYBOARDINPUT 0x0400L
+#define LBS_EXTENDEDSEL 0x0800L
 #define LBS_DISABLENOSCROLL 0x1000L
 #define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
 #define LB_ADDSTRING 0x0180
 #define LB_INSERTSTRING 0x0181
 #define LB_DELETESTRING 0x0182
+#define LB_SELITEMRANGEEX 0x0183
 #define LB_RESETCONTENT 0x0184
 #define LB_SETSEL 0x0185
 #define LB_SETCURSEL 0x0186
@@ -756,15 +765,21 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define LB_SELECTSTRING 0x018C
 #define LB_GETTOPINDEX 0x018E
 #define LB_FINDSTRING 0x018F
+#define LB_GETSELCOUNT 0x0190
+#define LB_GETSELITEMS 0x0191
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMRECT 0x0198
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
+#define LB_SELITEMRANGE 0x019B
+#define LB_SETANCHORINDEX 0x019C
+#define LB_GETANCHORINDEX 0x019D
 #define LB_SETCARETINDEX 0x019E
 #define LB_GETCARETINDEX 0x019F
 #define LB_SETITEMHEIGHT 0x01A0
 #define LB_GETITEMHEIGHT 0x01A1
 #define LB_FINDSTRINGEXACT 0x01A2
+#define LB_ITEMFROMPOINT 0x01A9
 #define LBN_ERRSPACE (-2)
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
@@ -775,12 +790,11 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 
-// Combo boxes
-#define CBS_SIMPLE 0x0001L
-#define CBS_DROPDOWN 0x0002L
+// Combo boxes: the drop-down list only (CBS_DROPDOWNLIST, no edit field). A combo box created without it,
+// or with a style this list lacks, is refused with ERROR_INVALID_PARAMETER.
 #define CBS_DROPDOWNLIST 0x0003L
-#define CBS_AUTOHSCROLL 0x0040L
 #define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
 #define CBS_DISABLENOSCROLL 0x0800L
 #define CB_GETEDITSEL 0x0140
 #define CB_ADDSTRING 0x0143

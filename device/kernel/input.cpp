@@ -13,6 +13,14 @@ using Kind = host::InputEvent::Kind;
 constexpr int kDoubleClickDistance = 4;
 constexpr LRESULT kMaActivateAndEat = 2, kMaNoActivate = 3, kMaNoActivateAndEat = 4;
 
+// MK_SHIFT and MK_CONTROL of a stylus message: the keys held as it happens.
+WPARAM heldModifiers() {
+    WPARAM keys = 0;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    return keys;
+}
+
 bool inRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The deepest visible window under a screen point, skipping windows that say they are transparent.
@@ -104,7 +112,7 @@ Routed route(const host::InputEvent& e, bool commit) {
         m.lParam = clientPoint(target, p);
         if (e.kind == Kind::StylusDown) {
             m.message = WM_LBUTTONDOWN;
-            m.wParam = MK_LBUTTON;
+            m.wParam = MK_LBUTTON | heldModifiers();
             bool dbl = (target->cls->style & CS_DBLCLKS) && s.lastClickWindow == target->handle &&
                        m.time - s.lastClickTime <= GetDoubleClickTime() &&
                        std::abs(p.x - s.lastClickPos.x) <= kDoubleClickDistance &&
@@ -128,10 +136,10 @@ Routed route(const host::InputEvent& e, bool commit) {
             }
         } else if (e.kind == Kind::StylusMove) {
             m.message = WM_MOUSEMOVE;
-            m.wParam = s.stylusDown ? MK_LBUTTON : 0;
+            m.wParam = (s.stylusDown ? MK_LBUTTON : 0) | heldModifiers();
         } else {
             m.message = WM_LBUTTONUP;
-            m.wParam = 0;
+            m.wParam = heldModifiers();
             if (commit) {
                 s.stylusDown = false;
                 s.keys[VK_LBUTTON] = 0;

@@ -26,6 +26,15 @@ struct WindowClass {
     ATOM atom = 0;
 };
 
+// A window's standard scroll bar as SetScrollInfo leaves it (positions as in SCROLLINFO).
+struct ScrollState {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
 struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> cls;
@@ -46,6 +55,7 @@ struct Window {
     bool destroying = false;
     bool created = false;                // WM_CREATE done
     bool ncDirty = false;                // border or caption must be drawn again
+    ScrollState horzBar, vertBar;        // WS_HSCROLL / WS_VSCROLL
 
     // Painting
     bool hasUpdate = false;

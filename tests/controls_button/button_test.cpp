@@ -134,6 +134,18 @@ TEST_F(Buttons, DialogCodesByKind) {
     EXPECT_TRUE(GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE);
 }
 
+TEST_F(Buttons, KindsItDoesNotDrawAreRefused) {
+    for (DWORD type : {0x8u, 0xAu, 0xBu, 0xCu, 0xFu}) {
+        SetLastError(0);
+        EXPECT_EQ(child(u"BUTTON", type, u"x", 10, 10, 50, 20, 40), nullptr) << type;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << type;
+    }
+    for (DWORD type = BS_PUSHBUTTON; type <= BS_AUTORADIOBUTTON; ++type)
+        if (type != 8) {
+            EXPECT_NE(child(u"BUTTON", type, u"x", 10, 10, 50, 20, 41), nullptr) << type;
+        }
+}
+
 TEST_F(Buttons, AutoRadioClearsOnlyItsOwnGroup) {
     HWND at = child(u"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, u"Alarm at...", 10, 10, 100, 16, 501);
     HWND box = child(u"BUTTON", BS_AUTOCHECKBOX, u"box", 10, 30, 100, 16, 7);

@@ -113,6 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
                        Session::chord(VK_CONTROL, 'V');
                    },
                    u"llohe", {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+        ActionCase{"ControlCharactersCutPasteUndo", 0, u"hello", 0, 2,
+                   [](HWND e) {
+                       sendMsg(e, WM_CHAR, 0x18);
+                       Session::key(VK_END);
+                       sendMsg(e, WM_CHAR, 0x16);
+                       sendMsg(e, WM_CHAR, 0x1A);
+                   },
+                   u"llo", {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+        ActionCase{"ChordWithItsCharacterPastesOnce", 0, u"hello", 0, 2,
+                   [](HWND) {
+                       Session::keyDown(VK_CONTROL);
+                       Session::key('C', 0x03);
+                       Session::key(VK_END);
+                       Session::key('V', 0x16);
+                       Session::keyUp(VK_CONTROL);
+                   },
+                   u"hellohe", kChange},
         ActionCase{"UndoGivesTypingBack", 0, u"ab", 2, 2,
                    [](HWND e) {
                        typeText(u"cd");

@@ -239,4 +239,27 @@ TEST_F(ComboBoxTest, Looks) {
     key(VK_ESCAPE);
 }
 
+TEST_F(ComboBoxTest, OnlyTheDropDownListIsMade) {
+    struct Case { DWORD style; bool accepted; const char* what; };
+    const Case cases[] = {
+        {CBS_DROPDOWNLIST | CBS_SORT | CBS_HASSTRINGS | CBS_DISABLENOSCROLL | WS_VSCROLL, true, "all it supports"},
+        {0x0001, false, "CBS_SIMPLE has an edit field"},
+        {0x0002, false, "CBS_DROPDOWN has an edit field"},
+        {0, false, "no kind at all"},
+        {CBS_DROPDOWNLIST | 0x0010, false, "CBS_OWNERDRAWFIXED"},
+        {CBS_DROPDOWNLIST | 0x0040, false, "CBS_AUTOHSCROLL, for an edit field"},
+        {CBS_DROPDOWNLIST | 0x0400, false, "CBS_NOINTEGRALHEIGHT"},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        HWND cb = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | c.style, 0, 0, 80, 100, parent, nullptr, nullptr,
+                                  nullptr);
+        EXPECT_EQ(cb != nullptr, c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+        }
+        if (cb) DestroyWindow(cb);
+    }
+}
+
 }  // namespace

@@ -210,4 +210,162 @@ TEST_F(ListBoxTest, Looks) {
     expectScreenMatchesGolden("listbox_states");
 }
 
+std::vector<int> selectedItems(HWND lb) {
+    std::vector<int> out(64, -1);
+    const auto n = SendMessageW(lb, LB_GETSELITEMS, out.size(), reinterpret_cast<LPARAM>(out.data()));
+    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return out;
+}
+
+TEST_F(ListBoxTest, MultipleSelectionMessages) {
+    for (DWORD style : {LBS_MULTIPLESEL, LBS_EXTENDEDSEL}) {
+        HWND lb = makeList(style | WS_BORDER, 10);
+        struct Step { UINT msg; WPARAM w; LPARAM l; LRESULT want; const char* what; };
+        const Step steps[] = {
+            {LB_GETSELCOUNT, 0, 0, 0, "nothing marked at first"},
+            {LB_GETCURSEL, 0, 0, 0, "the focus item, though nothing is selected"},
+            {LB_SETSEL, TRUE, 2, LB_OKAY, "mark one"},
+            {LB_GETSEL, 2, 0, 1, "it is marked"},
+            {LB_GETSEL, 3, 0, 0, "its neighbour is not"},
+            {LB_SELITEMRANGE, TRUE, MAKELPARAM(4, 6), LB_OKAY, "a range"},
+            {LB_GETSELCOUNT, 0, 0, 4, "2, 4, 5, 6"},
+            {LB_SELITEMRANGE, FALSE, MAKELPARAM(5, 40), LB_OKAY, "unmark a range running past the end"},
+            {LB_GETSELCOUNT, 0, 0, 2, "2, 4"},
+            {LB_SELITEMRANGEEX, 7, 8, LB_OKAY, "first below last marks"},
+            {LB_SELITEMRANGEEX, 8, 8, LB_OKAY, "one item"},
+            {LB_GETSELCOUNT, 0, 0, 4, "2, 4, 7, 8"},
+            {LB_SELITEMRANGEEX, 8, 4, LB_OKAY, "first above last unmarks"},
+            {LB_GETSELCOUNT, 0, 0, 1, "2"},
+            {LB_SETSEL, TRUE, static_cast<LPARAM>(-1), LB_OKAY, "-1 marks all"},
+            {LB_GETSELCOUNT, 0, 0, 10, "all"},
+            {LB_SETSEL, FALSE, static_cast<LPARAM>(-1), LB_OKAY, "and unmarks all"},
+            {LB_SETSEL, TRUE, 10, LB_ERR, "past the end"},
+            {LB_SETCURSEL, 3, 0, LB_ERR, "a single selection is not for this list"},
+            {LB_SETCARETINDEX, 5, 0, LB_OKAY, "focus"},
+            {LB_GETCURSEL, 0, 0, 5, "answers the focus item"},
+            {LB_SETANCHORINDEX, 3, 0, LB_OKAY, "anchor"},
+            {LB_GETANCHORINDEX, 0, 0, 3, "kept"},
+            {LB_SETANCHORINDEX, 10, 0, LB_ERR, "past the end"},
+        };
+        for (const auto& s : steps) EXPECT_EQ(send(lb, s.msg, s.w, s.l), s.want) << style << ": " << s.what;
+        send(lb, LB_SELITEMRANGE, TRUE, MAKELPARAM(6, 8));
+        send(lb, LB_SETSEL, TRUE, 1);
+        EXPECT_EQ(selectedItems(lb), (std::vector<int>{1, 6, 7, 8})) << style;
+        std::vector<int> two(2, -1);
+        EXPECT_EQ(send(lb, LB_GETSELITEMS, 2, reinterpret_cast<LPARAM>(two.data())), 2) << "as many as fit";
+        EXPECT_EQ(two, (std::vector<int>{1, 6}));
+        send(lb, LB_DELETESTRING, 0);
+        EXPECT_EQ(selectedItems(lb), (std::vector<int>{0, 5, 6, 7})) << "the marks stay with their items";
+        DestroyWindow(lb);
+    }
+    HWND single = makeList(WS_BORDER, 5);
+    for (UINT msg : {LB_GETSELCOUNT, LB_SETSEL, LB_SELITEMRANGE}) EXPECT_EQ(send(single, msg, TRUE, 1), LB_ERR) << msg;
+    int out[4] = {};
+    EXPECT_EQ(send(single, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(out)), LB_ERR);
+}
+
+TEST_F(ListBoxTest, TappingAMultipleSelectionList) {
+    HWND lb = makeList(LBS_MULTIPLESEL | LBS_NOTIFY | WS_BORDER, 10, 150);
+    rec.notes.clear();
+    for (int row : {1, 3, 1}) tap(lb, 20, rowY(lb, row));
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{3})) << "each tap turns its item on or off";
+    EXPECT_EQ(send(lb, LB_GETCURSEL), 1) << "the focus is on the last tapped";
+    std::vector<int> changes;
+    for (const auto& n : rec.notes)
+        if (n.code == LBN_SELCHANGE) changes.push_back(n.value);
+    EXPECT_EQ(changes, (std::vector<int>{1, 3, 1})) << "one LBN_SELCHANGE per tap, LB_GETCURSEL the tapped item";
+    SetFocus(lb);
+    key(VK_DOWN);
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{3})) << "keys move only the focus";
+    EXPECT_EQ(send(lb, LB_GETCARETINDEX), 2);
+    key(VK_SPACE);
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{2, 3})) << "space marks the focus item";
+}
+
+TEST_F(ListBoxTest, TappingAnExtendedSelectionList) {
+    HWND lb = makeList(LBS_EXTENDEDSEL | LBS_NOTIFY | WS_BORDER, 10, 150);
+    const auto withKey = [&](UINT vk, int row) {
+        ce::kernel::injectInput({K::KeyDown, 0, 0, vk});
+        pump();
+        tap(lb, 20, rowY(lb, row));
+        ce::kernel::injectInput({K::KeyUp, 0, 0, vk});
+        pump();
+    };
+    tap(lb, 20, rowY(lb, 1));
+    tap(lb, 20, rowY(lb, 3));
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{3})) << "a plain tap selects its item alone";
+    withKey(VK_SHIFT, 5);
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{3, 4, 5})) << "Shift: from the anchor";
+    EXPECT_EQ(send(lb, LB_GETANCHORINDEX), 3);
+    withKey(VK_CONTROL, 0);
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{0, 3, 4, 5})) << "Ctrl adds";
+    EXPECT_EQ(send(lb, LB_GETANCHORINDEX), 0);
+    SetFocus(lb);
+    key(VK_DOWN);
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{1})) << "a key selects the new focus item alone";
+    down(lb, 20, rowY(lb, 2));
+    move(lb, 20, rowY(lb, 4));
+    up(lb, 20, rowY(lb, 4));
+    EXPECT_EQ(selectedItems(lb), (std::vector<int>{2, 3, 4})) << "dragging selects from where it started";
+}
+
+TEST_F(ListBoxTest, ItemGeometryAndData) {
+    HWND lb = makeList(LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER, 30);
+    const int h = itemHeight(lb);
+    RECT c{};
+    GetClientRect(lb, &c);
+    send(lb, LB_SETTOPINDEX, 10);
+    RECT r{};
+    EXPECT_NE(send(lb, LB_GETITEMRECT, 11, reinterpret_cast<LPARAM>(&r)), LB_ERR);
+    EXPECT_EQ(r.top, h);
+    EXPECT_EQ(send(lb, LB_GETITEMRECT, 9, reinterpret_cast<LPARAM>(&r)), LB_ERR) << "scrolled out above";
+    EXPECT_EQ(send(lb, LB_GETITEMRECT, 29, reinterpret_cast<LPARAM>(&r)), LB_ERR) << "below the view";
+
+    struct Point { int x, y; LRESULT want; const char* what; };
+    const Point points[] = {
+        {20, 2, MAKELRESULT(10, 0), "the top row"},
+        {20, h * 2 + 1, MAKELRESULT(12, 0), "the third row"},
+        {20, -5, MAKELRESULT(10, 1), "above: the nearest, outside"},
+        {20, c.bottom + 40, MAKELRESULT(10 + (c.bottom - 1) / h, 1), "below: the last row shown, outside"},
+        {c.right + 3, 2, MAKELRESULT(10, 1), "right of the list"},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(send(lb, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y)), p.want) << p.what;
+
+    EXPECT_EQ(send(lb, LB_SETITEMDATA, 4, 77), LB_OKAY);
+    EXPECT_EQ(send(lb, LB_GETITEMDATA, 4), 77);
+    EXPECT_EQ(send(lb, LB_SETITEMDATA, static_cast<WPARAM>(-1), 5), LB_OKAY) << "-1: every item";
+    EXPECT_EQ(send(lb, LB_GETITEMDATA, 0), 5);
+    EXPECT_EQ(send(lb, LB_GETITEMDATA, 29), 5);
+    EXPECT_EQ(send(lb, LB_SETITEMDATA, 30, 1), LB_ERR);
+    EXPECT_EQ(send(lb, LB_SETITEMHEIGHT, 1, MAKELPARAM(20, 0)), LB_ERR) << "one height for all: index 0";
+    EXPECT_EQ(send(lb, LB_SETITEMHEIGHT, 0, MAKELPARAM(20, 0)), LB_OKAY);
+    EXPECT_EQ(itemHeight(lb), 20);
+}
+
+TEST_F(ListBoxTest, StylesItDoesNotSupportAreRefused) {
+    struct Case { DWORD style; bool accepted; const char* what; };
+    const Case cases[] = {
+        {LBS_NOTIFY | LBS_SORT | LBS_NOREDRAW | LBS_MULTIPLESEL | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
+             LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL | WS_VSCROLL | WS_BORDER, true, "all it supports"},
+        {0x0010, false, "LBS_OWNERDRAWFIXED"},
+        {0x0020, false, "LBS_OWNERDRAWVARIABLE"},
+        {0x0080, false, "LBS_USETABSTOPS"},
+        {0x0200, false, "LBS_MULTICOLUMN"},
+        {0x0400, false, "LBS_WANTKEYBOARDINPUT"},
+        {0x2000, false, "LBS_NODATA"},
+        {0x4000, false, "LBS_NOSEL"},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        HWND lb = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | c.style, 0, 0, 100, 60, parent, nullptr, nullptr,
+                                  nullptr);
+        EXPECT_EQ(lb != nullptr, c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.what;
+        }
+        if (lb) DestroyWindow(lb);
+    }
+}
+
 }  // namespace

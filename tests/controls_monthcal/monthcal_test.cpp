@@ -170,6 +170,17 @@ TEST_F(MonthCalTest, ParentMayDestroyTheCalendarOnSelect) {
     rec.onNote = nullptr;
 }
 
+TEST_F(MonthCalTest, StylesItDoesNotHaveAreRefused) {
+    for (DWORD style : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u}) {   // MCS_DAYSTATE ... MCS_NOTODAY
+        SetLastError(0);
+        EXPECT_EQ(CreateWindowExW(0, MONTHCAL_CLASSW, u"", WS_CHILD | style, 0, 0, 0, 0, parent, nullptr, nullptr,
+                                  nullptr),
+                  nullptr)
+            << style;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << style;
+    }
+}
+
 TEST_F(MonthCalTest, Looks) {
     HWND mc = makeCalendar(day(2027, 3, 14));
     const SYSTEMTIME today = day(2027, 3, 2);

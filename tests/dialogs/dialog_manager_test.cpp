@@ -219,6 +219,52 @@ TEST_F(DialogManager, EnterAndEscape) {
     }
 }
 
+// A multi-line edit keeps Enter only with ES_WANTRETURN; Escape and Tab are the dialog's, as key-downs and as
+// the characters the keys bring.
+TEST_F(DialogManager, MultiLineEditLeavesEnterEscapeAndTabToTheDialog) {
+    using K = ce::host::InputEvent::Kind;
+    const auto keyWithChar = [](uint32_t vk, char16_t ch) {
+        ce::host::InputEvent down{K::KeyDown};
+        down.vk = vk;
+        down.ch = ch;
+        ce::kernel::injectInput(down);
+        ce::kernel::injectInput({K::KeyUp, 0, 0, vk});
+    };
+    struct Case { const char* what; DWORD style; std::vector<std::pair<uint32_t, char16_t>> keys; INT_PTR expected;
+                  const char16_t* text; };
+    const Case cases[] = {
+        {"Enter presses the default button", ES_MULTILINE, {{VK_RETURN, u'\r'}}, IDOK, u""},
+        {"ES_WANTRETURN keeps Enter", ES_MULTILINE | ES_WANTRETURN, {{VK_RETURN, u'\r'}, {VK_ESCAPE, 0x1B}}, IDCANCEL,
+         u"\r\n"},
+        {"Escape cancels", ES_MULTILINE | ES_WANTRETURN, {{VK_ESCAPE, 0x1B}}, IDCANCEL, u""},
+        {"Tab moves on twice", ES_MULTILINE, {{VK_TAB, u'\t'}, {VK_TAB, u'\t'}, {VK_RETURN, u'\r'}}, IDCANCEL, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p = Probe{};
+        TemplateWriter w(WS_POPUP | DS_MODALFRAME, 0, 0, 157, 99, u"");
+        w.add(edit(10, c.style | WS_TABSTOP, 4, 4, 100, 40));
+        w.add(button(IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 80, 40, 14));
+        w.add(button(IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 114, 80, 40, 14));
+        std::u16string text;
+        p.endOnCommand = false;
+        p.onInit = [&](HWND dlg) { SetFocus(GetDlgItem(dlg, 10)); };
+        p.initResult = FALSE;
+        const auto keys = c.keys;
+        owner.runSteps({[keys, keyWithChar] {
+                            for (const auto& [vk, ch] : keys) keyWithChar(vk, ch);
+                        },
+                        [&] {
+                            char16_t buf[16] = {};
+                            GetDlgItemTextW(p.dialog, 10, buf, 16);
+                            text = buf;
+                            EndDialog(p.dialog, p.commands.empty() ? -1 : p.commands.back());
+                        }});
+        EXPECT_EQ(run(w.bytes()), c.expected);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST_F(DialogManager, EnterWithoutDefaultButtonSendsIdOk) {
     TemplateWriter w(WS_POPUP | DS_MODALFRAME, 0, 0, 100, 50, u"");
     w.add(edit(10, WS_TABSTOP, 4, 4, 60, 12));

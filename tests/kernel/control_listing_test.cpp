@@ -45,7 +45,7 @@ const ControlCase kCases[] = {
      R"(,"items":["alpha","beta"],"selected":0,"dropped":true)"},
     {"closed combo box without a selection",
      [](HWND p) {
-         HWND w = child(p, u"COMBOBOX", CBS_DROPDOWN, 80);
+         HWND w = child(p, u"COMBOBOX", CBS_DROPDOWNLIST, 80);
          message(w, CB_ADDSTRING, 0, u"x");
          return w;
      },

@@ -1,0 +1,5 @@
+// A header that declares a function no library defines.
+#pragma once
+#include "windows.h"
+
+BOOL CeFunctionNobodyDefines(HWND hwnd);
