@@ -1,5 +1,7 @@
 #include "system/time_zone.h"
 
+#include "common/civil_date.h"
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -28,27 +30,7 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
     return data;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t daysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146'097 + doe - 719'468;
-}
-
-int64_t yearOfDays(int64_t days) {
-    days += 719'468;
-    const int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
-    const int64_t doe = days - era * 146'097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    return yoe + era * 400 + (mp >= 10 ? 1 : 0);
-}
-
-bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int64_t yearOfDays(int64_t days) { return civil::civilFromDays(days).year; }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -219,18 +201,18 @@ private:
 
 // Local day (days since 1970) on which `w` falls in `year`.
 int64_t dayOf(const TimeZone::Rule::When& w, int64_t year) {
-    const int64_t jan1 = daysFromCivil(year, 1, 1);
+    const int64_t jan1 = civil::daysFromCivil(year, 1, 1);
     switch (w.kind) {
     case TimeZone::Rule::Kind::Julian1:
-        return jan1 + w.day - 1 + (isLeap(year) && w.day >= 60 ? 1 : 0);
+        return jan1 + w.day - 1 + (civil::isLeapYear(year) && w.day >= 60 ? 1 : 0);
     case TimeZone::Rule::Kind::Julian0:
         return jan1 + w.day;
     case TimeZone::Rule::Kind::MonthWeekDay:
         break;
     }
     static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int length = kMonthDays[w.month - 1] + (w.month == 2 && isLeap(year) ? 1 : 0);
-    const int64_t first = daysFromCivil(year, w.month, 1);
+    const int length = kMonthDays[w.month - 1] + (w.month == 2 && civil::isLeapYear(year) ? 1 : 0);
+    const int64_t first = civil::daysFromCivil(year, w.month, 1);
     const int64_t weekdayOfFirst = ((first + 4) % 7 + 7) % 7;   // 1970-01-01 was a Thursday
     int64_t day = (w.day - weekdayOfFirst + 7) % 7 + 7 * (w.week - 1);
     while (day >= length) day -= 7;
