@@ -279,6 +279,14 @@ protected:
         ASSERT_NE(ce("schedule").out.find("zorpa.exe"), std::string::npos);
     }
     // The same, and the program closed again.
+    // The service started with no session at all, as at login before the desktop is there.
+    bool startServiceWithNoSession() {
+        return runCommand(noSession() + " " + BIN_DIR + "/cedevice --root '" + root_.string() + "' service >>'" +
+                          (root_ / "run" / "timed.log").string() + "' 2>&1 &")
+                       .code == 0 &&
+               waitFor([&] { return fs::exists(root_ / "run" / "timed.sock"); });
+    }
+
     void armPageAndClose(const std::string& title, const std::string& env) {
         armPage(title, env);
         if (HasFatalFailure()) return;
@@ -326,11 +334,7 @@ TEST_F(Desktop, AnAlarmOfAClosedProgramComesUpOnTheRecordedSessionAndItsNotifica
     ASSERT_TRUE(server.ok());
 
     // The service starts with no session at all, as at login before the desktop is there.
-    ASSERT_EQ(runCommand(noSession() + " " + BIN_DIR + "/cedevice --root '" + root_.string() +
-                         "' service >>'" + (root_ / "run" / "timed.log").string() + "' 2>&1 &")
-                  .code,
-              0);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(root_ / "run" / "timed.sock"); }));
+    ASSERT_TRUE(startServiceWithNoSession());
     armPageAndClose("Dentist", "CEDEVICE_HOST=headless");
 
     const auto recorded = ce("session", onDisplay() + " DBUS_SESSION_BUS_ADDRESS='" + bus.line() + "'");
@@ -382,11 +386,7 @@ TEST_F(Desktop, AnAlarmOfAClosedProgramComesUpOnTheRecordedSessionAndItsNotifica
 }
 
 TEST_F(Desktop, WithoutASessionBusTheAlarmStillComesUp) {
-    ASSERT_EQ(runCommand(noSession() + " " + BIN_DIR + "/cedevice --root '" + root_.string() +
-                         "' service >>'" + (root_ / "run" / "timed.log").string() + "' 2>&1 &")
-                  .code,
-              0);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(root_ / "run" / "timed.sock"); }));
+    ASSERT_TRUE(startServiceWithNoSession());
     armPageAndClose("Bus stop", "CEDEVICE_HOST=headless");
     ASSERT_EQ(ce("session", onDisplay()).code, 0);
     ASSERT_EQ(ce("clock advance 70").code, 0);
@@ -540,11 +540,7 @@ TEST_F(Desktop, AnAlarmAfterTheDisplayEndedIsStillToldOnTheSessionBusAndHeard) {
     ASSERT_FALSE(bus.line().empty()) << "dbus-daemon did not start";
     NotificationServer server(bus.line());
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(runCommand(noSession() + " " + BIN_DIR + "/cedevice --root '" + root_.string() +
-                         "' service >>'" + (root_ / "run" / "timed.log").string() + "' 2>&1 &")
-                  .code,
-              0);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(root_ / "run" / "timed.sock"); }));
+    ASSERT_TRUE(startServiceWithNoSession());
     armPageAndClose("Parcel", "CEDEVICE_HOST=headless");
     ASSERT_EQ(ce("session", onDisplay() + " DBUS_SESSION_BUS_ADDRESS='" + bus.line() + "'").code, 0);
     x_.reset();   // the display ends (a logout of the X session, the bus stays)
