@@ -278,7 +278,6 @@ protected:
         ASSERT_EQ(ce("key Down Up Enter").code, 0);   // "1 minute", the first interval
         ASSERT_NE(ce("schedule").out.find("zorpa.exe"), std::string::npos);
     }
-    // The same, and the program closed again.
     // The service started with no session at all, as at login before the desktop is there.
     bool startServiceWithNoSession() {
         return runCommand(noSession() + " " + BIN_DIR + "/cedevice --root '" + root_.string() + "' service >>'" +
@@ -287,6 +286,7 @@ protected:
                waitFor([&] { return fs::exists(root_ / "run" / "timed.sock"); });
     }
 
+    // The same as armPage, and the program closed again.
     void armPageAndClose(const std::string& title, const std::string& env) {
         armPage(title, env);
         if (HasFatalFailure()) return;
