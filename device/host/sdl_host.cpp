@@ -26,6 +26,7 @@
 
 #include "common/utf.h"
 #include "headless_host.h"
+#include "wayland_seat.h"
 #include "windows.h"
 
 namespace ce::host {
@@ -37,7 +38,12 @@ enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClip
 // a sound server costs the start of every device window.
 struct SdlInit {
     bool ok = false;
+    const char* refused = "no display answers";   // why there is no window, when there is none
     SdlInit() {
+        if (onWaylandOnly() && waylandLacksSeat()) {
+            refused = "the Wayland display offers no seat (pointer or keyboard), without which no window is made";
+            return;
+        }
         // An X server refuses new connections while its short queue of them is full (several clients
         // connecting at once): tried again for under a second before the program goes on without a window.
         for (int pauseMs : {25, 50, 100, 200, 400, 0}) {
@@ -46,6 +52,13 @@ struct SdlInit {
             SDL_Quit();   // which forgets the hints
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
+    }
+    // SDL will take the Wayland compositor, with no X display to fall back on.
+    static bool onWaylandOnly() {
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER")) return std::strcmp(driver, "wayland") == 0;
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        return !(x && *x) && wayland && *wayland;
     }
     static void setHints() {
         // A notes window open all day must not keep the host's screen saver away, as SDL does by default.
@@ -476,7 +489,7 @@ private:
         }
         SdlInit init;
         if (!init.ok) {
-            windowFailed("no display answers", false);
+            windowFailed(init.refused, false);
             started.set_value(false);
             deliver(InputEvent{InputEvent::Kind::DisplayLost});
             return;
@@ -492,21 +505,24 @@ private:
             deliver(InputEvent{InputEvent::Kind::DisplayLost});
             return;
         }
-        // The window's own pixels, sent to the display as rectangles: a GPU renderer would load OpenGL (on a
-        // machine without a GPU, a software one) and copy and present the whole window for every segment.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SysWMinfo wm{};
+        SDL_VERSION(&wm.version);
+        const bool onX = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11;
+        // On X the window's own pixels, sent to the display as rectangles: a GPU renderer would load OpenGL
+        // (on a machine without a GPU, a software one) and copy and present the whole window for every
+        // segment. Wayland has no such pixels in SDL: its window surface is drawn through a renderer.
+        if (onX) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A tap that gives the window the focus is a tap too (SDL drops a click within 10 ms of the focus).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         const bool surface = SDL_GetWindowSurface(window) != nullptr;
-        SDL_SysWMinfo wm{};
         const XlibOnDisplayEnd xlib;
-        SDL_VERSION(&wm.version);
-        if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        if (onX) {
             displayFd_ = ConnectionNumber(wm.info.x11.display);
             xlib.survive(wm.info.x11.display, [](Display*, void* self) { static_cast<SdlHost*>(self)->lost_ = true; }, this);
         } else {
             sdlWake_ = true;
         }
+        if (!surface) windowFailed("the window cannot be drawn", true);
         notePosition(window);
         SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         SDL_Cursor* wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -623,12 +639,10 @@ private:
         capture_ = 0;
         SDL_FreeCursor(arrow);
         SDL_FreeCursor(wait);
-        if (lost_ && wm.subsystem == SDL_SYSWM_X11) xlib.unmappedAlready(wm.info.x11.display, wm.info.x11.window);
+        if (lost_ && onX) xlib.unmappedAlready(wm.info.x11.display, wm.info.x11.window);
         SDL_DestroyWindow(window);
-        if (lost_) {
-            std::fprintf(stderr, "device window: the display ended; the device runs on without a window\n");
-            deliver(InputEvent{InputEvent::Kind::DisplayLost});
-        }
+        if (lost_) std::fprintf(stderr, "device window: the display ended; the device runs on without a window\n");
+        if (lost_ || !surface) deliver(InputEvent{InputEvent::Kind::DisplayLost});
     }
 
     int width_, height_, scale_;

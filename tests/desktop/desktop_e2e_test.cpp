@@ -472,6 +472,31 @@ TEST_F(Desktop, AProgramWithoutAWindowShowsItOnTheUsersNextDisplay) {
     EXPECT_TRUE(programRuns());
 }
 
+// A Wayland session without X (weston's headless back-end, which offers no seat, so SDL can make no window
+// there): the program says why it has no window and runs on; the device reaches it and its alarm comes.
+TEST_F(Desktop, OnAWaylandSessionItNeverCrashesAndSaysWhyThereIsNoWindow) {
+    if (!inPath("weston")) GTEST_SKIP() << "weston is not installed (Debian: weston)";
+    const std::string socket = "wayland-ce-test";
+    Helper weston({"sh", "-c", "echo >&3; exec env -u DISPLAY XDG_RUNTIME_DIR=" + runtime_.string() +
+                                   " weston --backend=headless-backend.so --no-config --socket=" + socket},
+                  (dir_ / "weston.log").string());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(runtime_ / socket); })) << readAll((dir_ / "weston.log").string());
+    const std::string onWayland = "env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY=" + socket +
+                                  " XDG_RUNTIME_DIR=" + runtime_.string();
+    armPageAndClose("Ferry", onWayland);
+    ASSERT_EQ(ce("run '\\Program Files\\Zorpa\\zorpa.exe'", onWayland).code, 0);
+    ASSERT_TRUE(waitFor([&] { return programRuns(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return readAll((root_ / "run" / "programs.log").string()).find("WAYLAND_DISPLAY=" + socket) != std::string::npos;
+    })) << readAll((root_ / "run" / "programs.log").string());
+    ASSERT_EQ(ce("clock advance 70").code, 0);
+    EXPECT_TRUE(waitFor([&] { return soundLoops(); })) << logs();
+    EXPECT_TRUE(waitFor([&] { return window("\"class\":\"ZORPA!\"").find("\"visible\":true") != std::string::npos; }));
+    EXPECT_TRUE(weston.running());
+    EXPECT_EQ(readAll((root_ / "run" / "programs.log").string()).find("Sanitizer"), std::string::npos)
+        << readAll((root_ / "run" / "programs.log").string());
+}
+
 TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
     if (!inPath("openbox")) GTEST_SKIP() << "openbox is not installed (Debian: openbox)";
     const std::string wmLog = (dir_ / "openbox.log").string();
