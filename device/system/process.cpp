@@ -87,13 +87,14 @@ bool Process::init(const std::filesystem::path& rootDir, const std::string& host
     }
     current() = std::make_unique<Process>(std::move(root), profile, std::move(host));
     current()->windowWanted_ = later;
+    current()->headlessAskedFor_ = kind == "headless";
     gdi::setDeviceInfo(SIZE{profile.screenWidth, profile.screenHeight}, profile.osMajor);
     return true;
 }
 
 bool Process::openWindow() {
     windowWanted_ = false;
-    if (hasWindow() || !hasDisplay()) return hasWindow();
+    if (hasWindow() || headlessAskedFor_ || !hasDisplay()) return hasWindow();
     auto window = host::createHost("sdl", profile_.screenWidth, profile_.screenHeight, windowOptions(root_));
     if (!window) return false;
     recordSession(root_);

@@ -30,7 +30,7 @@ public:
 
     // The host changes while the program runs. openWindow makes the device window on the display this
     // process's environment names, in place of a host without one (false when none can be made there);
-    // closeWindow goes on without it (its display ended). Both on the UI thread, outside any use of host().
+    // closeWindow goes on without it (its display ended). A process run headless on purpose gets none. Both on the UI thread, outside any use of host().
     bool openWindow();
     void closeWindow();
     bool hasWindow() const { return std::string_view(host_->name()) == "sdl"; }
@@ -58,6 +58,7 @@ private:
     ClockOffsets clock_;
     std::unique_ptr<host::Host> host_;
     bool windowWanted_ = false;
+    bool headlessAskedFor_ = false;   // scripts and tests: never a window
 };
 
 }  // namespace ce
