@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     // once it knows it stays (the first copy has ended, or has no window to hand over to).
     std::error_code ec;
     const bool first = ce::instance::acquire(device, std::filesystem::read_symlink("/proc/self/exe", ec));
-    if (first && ce::Process::get().windowWanted()) ce::Process::get().openWindow();
-    else ce::kernel::openProgramSocketLater();   // and the window with it
+    if (!first) ce::kernel::openProgramSocketLater();   // and the window with it
+    else if (ce::Process::get().windowWanted()) ce::Process::get().openWindow();
     if (!ce::startup::startUp(first, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         ce::Process::shutdown();
