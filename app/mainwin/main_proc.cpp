@@ -133,6 +133,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         keepChangedPage();
         closeMainWindow(window);
         return 0;
+    case WM_HIBERNATE:
+        // The device may take the screen away (its display ended) and the program runs on: what was typed
+        // is kept as at a close from outside.
+        keepChangedPage();
+        return 0;
     case WM_NOTIFY:
         onNotify(lParam);
         return 0;

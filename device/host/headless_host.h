@@ -15,6 +15,7 @@ public:
     void setWaitCursor(bool) override {}
     void play(std::shared_ptr<const AudioClip> clip, bool loop) override { speaker_.play(std::move(clip), loop); }
     bool playing() override { return speaker_.playing(); }
+    std::shared_ptr<const AudioClip> loopingClip() override { return speaker_.loopingClip(); }
     void setClipboardText(const std::u16string&) override {}
     bool clipboardText(std::u16string&) override { return false; }
     bool startRecording(int, int) override { return false; }

@@ -11,7 +11,8 @@
 namespace ce::host {
 
 struct InputEvent {
-    enum class Kind { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Quit };
+    // DisplayLost: the window's display ended (a logout); the host shows nothing from then on.
+    enum class Kind { StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Quit, DisplayLost };
     Kind kind;
     int x = 0, y = 0;      // screen pixels, for stylus events
     uint32_t vk = 0;       // virtual key, for key events
@@ -54,6 +55,8 @@ public:
     virtual void play(std::shared_ptr<const AudioClip> clip, bool loop) = 0;
     // True while a clip is audible (a clip played once ends by itself).
     virtual bool playing() = 0;
+    // The clip playing looped, or null: carried to the next host when the host changes.
+    virtual std::shared_ptr<const AudioClip> loopingClip() = 0;
     // Puts text on the host clipboard and reads it back; empty when the host has none.
     virtual void setClipboardText(const std::u16string& text) = 0;
     virtual bool clipboardText(std::u16string& out) = 0;

@@ -4,6 +4,7 @@
 // program each wake it at once; it wakes the program through another eventfd when input arrives.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 
 #include "common/utf.h"
 #include "headless_host.h"
+#include "wayland_seat.h"
 #include "windows.h"
 
 namespace ce::host {
@@ -36,7 +38,12 @@ enum UserEvent : Sint32 { kPresent = 1, kRaise, kCursor, kSetClipboard, kGetClip
 // a sound server costs the start of every device window.
 struct SdlInit {
     bool ok = false;
+    const char* refused = "no display answers";   // why there is no window, when there is none
     SdlInit() {
+        if (onWaylandOnly() && waylandLacksSeat()) {
+            refused = "the Wayland display offers no seat (pointer or keyboard), without which no window is made";
+            return;
+        }
         // An X server refuses new connections while its short queue of them is full (several clients
         // connecting at once): tried again for under a second before the program goes on without a window.
         for (int pauseMs : {25, 50, 100, 200, 400, 0}) {
@@ -45,6 +52,13 @@ struct SdlInit {
             SDL_Quit();   // which forgets the hints
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
+    }
+    // SDL will take the Wayland compositor, with no X display to fall back on.
+    static bool onWaylandOnly() {
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER")) return std::strcmp(driver, "wayland") == 0;
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        return !(x && *x) && wayland && *wayland;
     }
     static void setHints() {
         // A notes window open all day must not keep the host's screen saver away, as SDL does by default.
@@ -72,6 +86,70 @@ void keepOffAutolaunchedBus() {
     std::error_code ec;
     if (runtime && *runtime == '/' && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)) return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus", 1);
+}
+
+// The parts of Xlib the host needs for a display that ends (a logout), taken from the Xlib SDL loaded.
+// Without its own handlers Xlib ends the process when the connection breaks; with them (libX11 1.7 and
+// later) its calls on that display do nothing from then on, and the host thread leaves it.
+class XlibOnDisplayEnd {
+public:
+    using ExitHandler = void (*)(Display*, void*);
+    XlibOnDisplayEnd() : x11_(::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+        if (!x11_) return;
+        setExitHandler_ = reinterpret_cast<SetExitHandler>(::dlsym(x11_, "XSetIOErrorExitHandler"));
+        setIOErrorHandler_ = reinterpret_cast<SetIOErrorHandler>(::dlsym(x11_, "XSetIOErrorHandler"));
+        putBackEvent_ = reinterpret_cast<PutBackEvent>(::dlsym(x11_, "XPutBackEvent"));
+    }
+    ~XlibOnDisplayEnd() {
+        if (x11_) ::dlclose(x11_);
+    }
+    XlibOnDisplayEnd(const XlibOnDisplayEnd&) = delete;
+    XlibOnDisplayEnd& operator=(const XlibOnDisplayEnd&) = delete;
+
+    // `lost` is told when the display's connection breaks; false when this Xlib cannot go on after that.
+    bool survive(Display* display, ExitHandler lost, void* data) const {
+        if (!setExitHandler_ || !setIOErrorHandler_) return false;
+        // SDL's handler, and Xlib's own, end the process; this one lets the display's exit handler run.
+        setIOErrorHandler_([](Display*) { return 0; });
+        setExitHandler_(display, lost, data);
+        return true;
+    }
+    // SDL waits for the window's unmapping as it destroys it, which a display that ended never sends.
+    void unmappedAlready(Display* display, ::Window window) const {
+        if (!putBackEvent_) return;
+        XEvent e{};
+        e.xunmap.type = UnmapNotify;
+        e.xunmap.display = display;
+        e.xunmap.event = window;
+        e.xunmap.window = window;
+        putBackEvent_(display, &e);
+    }
+
+private:
+    using SetExitHandler = void (*)(Display*, ExitHandler, void*);
+    using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using PutBackEvent = int (*)(Display*, XEvent*);
+    void* x11_;
+    SetExitHandler setExitHandler_ = nullptr;
+    SetIOErrorHandler setIOErrorHandler_ = nullptr;
+    PutBackEvent putBackEvent_ = nullptr;
+};
+
+// SDL tells a Wayland connection that broke (the compositor ended) as a request to quit: told apart by the
+// error the connection keeps.
+bool waylandBroken(const SDL_SysWMinfo& wm) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (wm.subsystem != SDL_SYSWM_WAYLAND || !wm.info.wl.display) return false;
+    using GetError = int (*)(wl_display*);
+    void* client = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    const auto getError = client ? reinterpret_cast<GetError>(::dlsym(client, "wl_display_get_error")) : nullptr;
+    const bool broken = getError && getError(wm.info.wl.display) != 0;
+    if (client) ::dlclose(client);
+    return broken;
+#else
+    (void)wm;
+    return false;
+#endif
 }
 
 uint32_t vkFor(SDL_Keycode k) {
@@ -191,6 +269,7 @@ public:
     void play(std::shared_ptr<const AudioClip> clip, bool loop) override { speaker_.play(std::move(clip), loop); }
 
     bool playing() override { return speaker_.playing(); }
+    std::shared_ptr<const AudioClip> loopingClip() override { return speaker_.loopingClip(); }
 
     void setProgram(const std::u16string& name, int w, int h, const std::vector<uint32_t>& icon) override {
         {
@@ -410,8 +489,9 @@ private:
         }
         SdlInit init;
         if (!init.ok) {
-            windowFailed("no display answers", false);
+            windowFailed(init.refused, false);
             started.set_value(false);
+            deliver(InputEvent{InputEvent::Kind::DisplayLost});
             return;
         }
         scale_ = chooseScale();
@@ -422,18 +502,27 @@ private:
         if (!window) {
             windowFailed("the window cannot be made", true);
             started.set_value(false);
+            deliver(InputEvent{InputEvent::Kind::DisplayLost});
             return;
         }
-        // The window's own pixels, sent to the display as rectangles: a GPU renderer would load OpenGL (on a
-        // machine without a GPU, a software one) and copy and present the whole window for every segment.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SysWMinfo wm{};
+        SDL_VERSION(&wm.version);
+        const bool onX = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11;
+        // On X the window's own pixels, sent to the display as rectangles: a GPU renderer would load OpenGL
+        // (on a machine without a GPU, a software one) and copy and present the whole window for every
+        // segment. Wayland has no such pixels in SDL: its window surface is drawn through a renderer.
+        if (onX) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A tap that gives the window the focus is a tap too (SDL drops a click within 10 ms of the focus).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         const bool surface = SDL_GetWindowSurface(window) != nullptr;
-        SDL_SysWMinfo wm;
-        SDL_VERSION(&wm.version);
-        if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) displayFd_ = ConnectionNumber(wm.info.x11.display);
-        else sdlWake_ = true;
+        const XlibOnDisplayEnd xlib;
+        if (onX) {
+            displayFd_ = ConnectionNumber(wm.info.x11.display);
+            xlib.survive(wm.info.x11.display, [](Display*, void* self) { static_cast<SdlHost*>(self)->lost_ = true; }, this);
+        } else {
+            sdlWake_ = true;
+        }
+        if (!surface) windowFailed("the window cannot be drawn", true);
         notePosition(window);
         SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         SDL_Cursor* wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -441,12 +530,13 @@ private:
         started.set_value(surface);
         bool running = surface;
         bool buttonDown = false;
-        while (running) {
+        while (running && !lost_) {
             SDL_Event e;
-            if (!nextEvent(e)) continue;
+            if (!nextEvent(e) || lost_) continue;
             switch (e.type) {
             case SDL_QUIT:
-                deliver(InputEvent{InputEvent::Kind::Quit});
+                if (waylandBroken(wm)) lost_ = true;
+                else deliver(InputEvent{InputEvent::Kind::Quit});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -549,7 +639,10 @@ private:
         capture_ = 0;
         SDL_FreeCursor(arrow);
         SDL_FreeCursor(wait);
+        if (lost_ && onX) xlib.unmappedAlready(wm.info.x11.display, wm.info.x11.window);
         SDL_DestroyWindow(window);
+        if (lost_) std::fprintf(stderr, "device window: the display ended; the device runs on without a window\n");
+        if (lost_ || !surface) deliver(InputEvent{InputEvent::Kind::DisplayLost});
     }
 
     int width_, height_, scale_;
@@ -558,6 +651,7 @@ private:
     int commandFd_ = -1;                 // wakes the host thread for a request
     std::atomic<int> displayFd_{-1};     // the X connection the host thread polls, when there is one
     std::atomic<bool> sdlWake_{false};   // no such connection: requests wake the thread through SDL
+    std::atomic<bool> lost_{false};      // the display ended under the window
     std::shared_future<bool> ready_;     // SDL set up and the window made (true), or failed
     std::atomic<uint32_t> pending_{0};   // requests (bit per UserEvent) not yet done
     std::vector<uint32_t> row_;          // one scaled row on its way to the window

@@ -39,6 +39,23 @@ extern "C" const char* SDLCALL SDL_GetError(void) {
     return real ? real() : "the SDL2 library (libSDL2-2.0.so.0) cannot be loaded";
 }
 
+// Every X display opened in the process (SDL opens two per window) survives the end of its server: Xlib
+// would otherwise end the whole process when the connection breaks, as at every logout (libX11 1.7 and
+// later let a display's exit handler return; the SDL host sets its own on the window's display). The
+// executable exports this definition, so that SDL's calls reach it.
+extern "C" Display* XOpenDisplay(const char* name) {
+    using Open = Display* (*)(const char*);
+    using ExitHandler = void (*)(Display*, void*);
+    using SetExitHandler = void (*)(Display*, ExitHandler, void*);
+    static void* const x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    static const auto open = x11 ? reinterpret_cast<Open>(::dlsym(x11, "XOpenDisplay")) : nullptr;
+    static const auto setExitHandler =
+        x11 ? reinterpret_cast<SetExitHandler>(::dlsym(x11, "XSetIOErrorExitHandler")) : nullptr;
+    Display* display = open ? open(name) : nullptr;
+    if (display && setExitHandler) setExitHandler(display, [](Display*, void*) {}, nullptr);
+    return display;
+}
+
 CE_SDL_FORWARD(int, SDL_Init, -1, (Uint32 flags), (flags))
 CE_SDL_FORWARD(int, SDL_InitSubSystem, -1, (Uint32 flags), (flags))
 CE_SDL_FORWARD(Uint32, SDL_WasInit, 0, (Uint32 flags), (flags))

@@ -62,6 +62,14 @@ bool Speaker::playing() {
     return playsByClock();
 }
 
+std::shared_ptr<const AudioClip> Speaker::loopingClip() {
+    std::lock_guard lock(mutex_);
+    if (device_) SDL_LockAudioDevice(device_);
+    auto clip = loop_ ? clip_ : nullptr;
+    if (device_) SDL_UnlockAudioDevice(device_);
+    return clip;
+}
+
 bool Speaker::playsByClock() const {
     if (!clip_) return false;
     if (loop_) return true;

@@ -32,6 +32,8 @@ public:
     // server takes 10 to several 100 ms), and plays from its start once it is open.
     void play(std::shared_ptr<const AudioClip> clip, bool loop);
     bool playing();
+    // The clip playing looped (as converted for the output), or null.
+    std::shared_ptr<const AudioClip> loopingClip();
     // Lets go of the output (before SDL itself is shut down).
     void close();
 

@@ -109,11 +109,13 @@ void stopProgramSocket() {
 void pollEvents(int timeoutMs) {
     auto& r = runtime();
     answerHeldListings(false);
-    auto& host = ce::Process::get().host();
+    // A copy that waited for a running one stays: its socket, and its window, now.
     if (r.socketLater) {
         r.socketLater = false;
         startProgramSocket();
     }
+    applyHostChange();
+    auto& host = ce::Process::get().host();
     std::vector<pollfd> fds;
     int hostFd = host.wakeFd();
     if (hostFd >= 0) fds.push_back(pollfd{hostFd, POLLIN, 0});

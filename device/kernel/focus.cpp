@@ -33,6 +33,8 @@ void repaintCaption(Window* w) {
     }
 }
 
+}  // namespace
+
 // The host window names the program in front: the caption and class icon of the window that owns `w`.
 void showProgramOnHost(Window* w) {
     for (int depth = 0; depth < 16 && w && w->owner; ++depth) {
@@ -46,8 +48,6 @@ void showProgramOnHost(Window* w) {
     if (!w->cls || !w->cls->icon || !gdi::iconArgb(w->cls->icon, iw, ih, icon)) iw = ih = 0;
     ce::Process::get().host().setProgram(w->text, iw, ih, icon);
 }
-
-}  // namespace
 
 HWND focusWindow() { return state().focus; }
 HWND captureWindow() { return state().capture; }

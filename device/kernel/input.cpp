@@ -190,6 +190,7 @@ Routed route(const host::InputEvent& e, bool commit) {
         return r;
     }
     case Kind::Quit:
+    case Kind::DisplayLost:
         return r;
     }
     return r;
@@ -208,6 +209,10 @@ void queueInput(const host::InputEvent& e) {
         // The host window was closed: ask every program window to close.
         for (Window* t : s.topLevels)
             if (!t->owner) PostMessageW(t->handle, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (e.kind == Kind::DisplayLost) {
+        displayLost();
         return;
     }
     if (e.kind == Kind::StylusDown || e.kind == Kind::StylusUp || e.kind == Kind::StylusMove) {

@@ -14,6 +14,7 @@
 #include "common/utf.h"
 #include "remote_messages.h"
 #include "state.h"
+#include "system/desktop_session.h"
 #include "system/instance_lock.h"
 #include "system/process.h"
 
@@ -45,8 +46,11 @@ LRESULT remoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool remoteSetForeground(HWND hwnd) {
     std::string reply;
-    return ipc::request(socketOf(ownerPid(hwnd)), "foreground " + std::to_string(reinterpret_cast<uintptr_t>(hwnd)),
-                        reply, kTimeoutMs) &&
+    const auto socket = socketOf(ownerPid(hwnd));
+    // The caller's display goes with it: a program without a window shows it there, in front.
+    if (const std::string session = ce::session::format(ce::session::fromEnvironment()); !session.empty())
+        ipc::request(socket, "session " + hexOf(session.data(), session.size()), reply, kTimeoutMs);
+    return ipc::request(socket, "foreground " + std::to_string(reinterpret_cast<uintptr_t>(hwnd)), reply, kTimeoutMs) &&
            reply == "ok";
 }
 

@@ -8,6 +8,7 @@
 
 #include "gdi/surface.h"
 #include "host/host.h"
+#include "system/desktop_session.h"
 #include "windows.h"
 
 namespace ce::kernel {
@@ -111,6 +112,7 @@ void windowGoingAway(Window* w);             // clears focus, capture, active wi
 HWND focusWindow();
 HWND captureWindow();
 HWND activeWindow();
+void showProgramOnHost(Window* w);           // the host window names the program owning `w`
 
 // Timers
 bool nextTimerDue(HWND filter, uint32_t now, MSG& out, bool remove);
@@ -122,6 +124,12 @@ void caretOverlay(gdi::Surface& screen, const RECT& dirty);
 int msUntilCaretBlink();
 void caretTick();
 void caretWindowGone(HWND hwnd);
+
+// Host changes while the program runs (host_change.cpp)
+void displayLost();                          // the window's display ended
+void applyHostChange();                      // before the next wait: the host that is wanted now
+// Shows the device window on the display `vars` names, when there is none and that display answers.
+bool showOnSession(const session::Variables& vars);
 
 // Input
 void queueInput(const host::InputEvent& e);

@@ -101,6 +101,14 @@ std::string handleProgramRequest(const std::string& line) {
         in >> hwnd;
         return SetForegroundWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(hwnd))) ? "ok" : "error";
     }
+    if (cmd == "session") {
+        // The user's session is there (again), for a program without a window: a start handed over to this
+        // one, or `cedevice session` recorded it.
+        std::string hex, text;
+        in >> hex;
+        if (!unhexText(hex, text)) return "error: bad session request";
+        return showOnSession(session::parse(text)) ? "ok" : "unchanged";
+    }
     if (cmd == "stats") return "stats " + statsJson(deviceStats());
     if (cmd == "clock-changed") {
         ce::Process::get().reloadClock();

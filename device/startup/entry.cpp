@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     std::filesystem::path root = rootEnv && *rootEnv ? std::filesystem::path(rootEnv) : ce::DeviceRoot::defaultPath();
     const char* hostEnv = std::getenv("CEDEVICE_HOST");
     std::string error;
-    if (!ce::Process::init(root, hostEnv ? hostEnv : "", error)) {
+    // The window waits for the single-copy check: a copy that hands over to a running one shows none.
+    if (!ce::Process::init(root, hostEnv ? hostEnv : "", error, true)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     // once it knows it stays (the first copy has ended, or has no window to hand over to).
     std::error_code ec;
     const bool first = ce::instance::acquire(device, std::filesystem::read_symlink("/proc/self/exe", ec));
-    if (!first) ce::kernel::openProgramSocketLater();
+    if (!first) ce::kernel::openProgramSocketLater();   // and the window with it
+    else if (ce::Process::get().windowWanted()) ce::Process::get().openWindow();
     if (!ce::startup::startUp(first, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         ce::Process::shutdown();

@@ -51,6 +51,12 @@ host::WindowOptions windowOptions(const DeviceRoot& root) {
     return options;
 }
 
+// The session this window is on is the one the device's later starts should use.
+void recordSession(const DeviceRoot& root) {
+    std::string ignored;
+    session::record(root, session::fromEnvironment(), ignored);
+}
+
 }  // namespace
 
 Process::Process(DeviceRoot root, Profile profile, std::unique_ptr<host::Host> host)
@@ -63,27 +69,50 @@ Process::~Process() = default;
 Process& Process::get() { return *current(); }
 bool Process::active() { return static_cast<bool>(current()); }
 
-bool Process::init(const std::filesystem::path& rootDir, const std::string& hostKind, std::string& error) {
+bool Process::init(const std::filesystem::path& rootDir, const std::string& hostKind, std::string& error,
+                   bool windowLater) {
     DeviceRoot root(rootDir);
     if (!root.exists() && !root.create(error)) return false;
     Profile profile = root.readProfile();
     // Headless for want of a display, the sound still goes to the host's speaker; a headless host asked
     // for (tests, scripts) stays silent.
     std::string kind = hostKind.empty() ? (hasDisplay() ? "sdl" : "headless-audible") : hostKind;
-    auto host = host::createHost(kind, profile.screenWidth, profile.screenHeight, windowOptions(root));
+    const bool later = windowLater && kind == "sdl";
+    auto host = later ? nullptr : host::createHost(kind, profile.screenWidth, profile.screenHeight, windowOptions(root));
     if (!host && kind == "sdl") host = host::createHost("headless-audible", profile.screenWidth, profile.screenHeight);
-    else if (host && kind == "sdl") {
-        // The session this window is on is the one the device's later starts should use.
-        std::string ignored;
-        session::record(root, session::fromEnvironment(), ignored);
-    }
+    else if (host && kind == "sdl") recordSession(root);
     if (!host) {
         error = "cannot create the '" + kind + "' host";
         return false;
     }
     current() = std::make_unique<Process>(std::move(root), profile, std::move(host));
+    current()->windowWanted_ = later;
+    current()->headlessAskedFor_ = kind == "headless";
     gdi::setDeviceInfo(SIZE{profile.screenWidth, profile.screenHeight}, profile.osMajor);
     return true;
+}
+
+bool Process::openWindow() {
+    windowWanted_ = false;
+    if (hasWindow() || headlessAskedFor_ || !hasDisplay()) return hasWindow();
+    auto window = host::createHost("sdl", profile_.screenWidth, profile_.screenHeight, windowOptions(root_));
+    if (!window) return false;
+    recordSession(root_);
+    replaceHost(std::move(window));
+    return true;
+}
+
+void Process::closeWindow() {
+    if (!hasWindow()) return;
+    replaceHost(host::createHost("headless-audible", profile_.screenWidth, profile_.screenHeight));
+}
+
+void Process::replaceHost(std::unique_ptr<host::Host> next) {
+    // A looped sound (an alarm's) goes on from the new host.
+    std::shared_ptr<const host::AudioClip> looping = host_->loopingClip();
+    std::swap(host_, next);
+    next.reset();
+    if (looping) host_->play(std::move(looping), true);
 }
 
 void Process::shutdown() {

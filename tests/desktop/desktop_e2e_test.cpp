@@ -413,6 +413,104 @@ TEST_F(Desktop, AProgramWhoseDisplayRefusesItSaysSoAndRunsWithoutAWindow) {
     })) << readAll((root_ / "run" / "programs.log").string());
 }
 
+// A logout ends the display under the program: what was typed is kept, and the program runs on in the
+// notification area, reachable through the device, until it is ended.
+TEST_F(Desktop, TheProgramOutlivesItsDisplayAndKeepsWhatWasTyped) {
+    const auto started = ce("run '\\Program Files\\Zorpa\\zorpa.exe'", onDisplay());
+    ASSERT_EQ(started.code, 0);
+    const std::string pid = started.out.substr(0, started.out.find_first_not_of("0123456789"));
+    ASSERT_FALSE(pid.empty()) << started.out;
+    ASSERT_TRUE(waitFor([&] { return !deviceWindowIds().empty(); }));
+    tapWindow("\"kind\":\"notifyicon\"");
+    tapWindow("\"id\":1005");
+    ASSERT_EQ(ce("type 'Logout'").code, 0);
+    ce("wait-idle");
+
+    x_.reset();   // the display ends, as at every logout
+    const auto dataFile = root_ / "fs" / "Program Files" / "Zorpa" / "zorpa.dat";
+    EXPECT_TRUE(waitFor([&] { return ce::testing::DataFile::read(dataFile).titled(u"Logout").has_value(); }))
+        << logs();
+    EXPECT_TRUE(waitFor([&] { return programRuns(); })) << logs();
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the program ended with its display\n" << logs();
+    EXPECT_TRUE(fs::exists(root_ / "run" / ("prog-" + pid + ".sock")));
+
+    ASSERT_EQ(ce("stop").code, 0);
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(root_ / "run" / ("prog-" + pid + ".sock")); }));
+}
+
+// The single-copy check comes before any window: a second start hands over to the running copy without
+// a window of its own, not even for a moment (the X server is asked for every window made or mapped).
+TEST_F(Desktop, ASecondStartMakesNoWindowOfItsOwn) {
+    const std::string zorpa = "run '\\Program Files\\Zorpa\\zorpa.exe'";
+    ASSERT_EQ(ce(zorpa, onDisplay()).code, 0);
+    ASSERT_TRUE(waitFor([&] { return !deviceWindowIds().empty(); }));
+    ce("wait-idle");
+    const std::string events = (dir_ / "x-events.log").string();
+    Helper watcher({"sh", "-c", "echo >&3; exec env DISPLAY=" + display_ + " xev -root -event substructure -event property"},
+                   events);
+    // Watching once a mark set on the screen comes back.
+    ASSERT_TRUE(waitFor([&] {
+        x("xprop -root -f CE_WATCHED 8s -set CE_WATCHED 1");
+        return readAll(events).find("PropertyNotify") != std::string::npos;
+    }));
+    const auto second = ce(zorpa + " --wait", onDisplay());
+    EXPECT_EQ(second.code, 0) << second.out;
+    ce("wait-idle");
+    const std::string seen = readAll(events);
+    EXPECT_EQ(seen.find("CreateNotify"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("MapNotify"), std::string::npos) << seen;
+}
+
+// A program running without a window shows it as soon as the user's session is there: when the user starts
+// it on a display, and when `cedevice session` records a session after its display ended.
+TEST_F(Desktop, AProgramWithoutAWindowShowsItOnTheUsersNextDisplay) {
+    const std::string zorpa = "run '\\Program Files\\Zorpa\\zorpa.exe'";
+    ASSERT_EQ(ce(zorpa, noSession()).code, 0);
+    ASSERT_TRUE(waitFor([&] { return programRuns(); }));
+    EXPECT_EQ(deviceWindowIds(), "");
+
+    const auto handedOver = ce(zorpa + " --wait", onDisplay());
+    EXPECT_EQ(handedOver.code, 0) << handedOver.out;
+    EXPECT_TRUE(waitFor([&] { return !deviceWindowIds("\"Zorpa! — Handheld device\"").empty(); })) << logs();
+
+    x_.reset();   // a logout
+    ASSERT_TRUE(waitFor([&] { return programRuns(); }));
+    x_ = std::make_unique<Helper>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                                           "-nolisten", "tcp"});
+    ASSERT_FALSE(x_->line().empty()) << "Xvfb did not start";
+    display_ = ":" + x_->line();
+    EXPECT_EQ(deviceWindowIds(), "");
+    const auto recorded = ce("session", onDisplay());
+    ASSERT_EQ(recorded.code, 0) << recorded.out;
+    EXPECT_TRUE(waitFor([&] { return !deviceWindowIds("\"Zorpa! — Handheld device\"").empty(); })) << logs();
+    EXPECT_TRUE(programRuns());
+}
+
+// A Wayland session without X (weston's headless back-end, which offers no seat, so SDL can make no window
+// there): the program says why it has no window and runs on; the device reaches it and its alarm comes.
+TEST_F(Desktop, OnAWaylandSessionItNeverCrashesAndSaysWhyThereIsNoWindow) {
+    if (!inPath("weston")) GTEST_SKIP() << "weston is not installed (Debian: weston)";
+    const std::string socket = "wayland-ce-test";
+    Helper weston({"sh", "-c", "echo >&3; exec env -u DISPLAY XDG_RUNTIME_DIR=" + runtime_.string() +
+                                   " weston --backend=headless-backend.so --no-config --socket=" + socket},
+                  (dir_ / "weston.log").string());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(runtime_ / socket); })) << readAll((dir_ / "weston.log").string());
+    const std::string onWayland = "env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY=" + socket +
+                                  " XDG_RUNTIME_DIR=" + runtime_.string();
+    armPageAndClose("Ferry", onWayland);
+    ASSERT_EQ(ce("run '\\Program Files\\Zorpa\\zorpa.exe'", onWayland).code, 0);
+    ASSERT_TRUE(waitFor([&] { return programRuns(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return readAll((root_ / "run" / "programs.log").string()).find("WAYLAND_DISPLAY=" + socket) != std::string::npos;
+    })) << readAll((root_ / "run" / "programs.log").string());
+    ASSERT_EQ(ce("clock advance 70").code, 0);
+    EXPECT_TRUE(waitFor([&] { return soundLoops(); })) << logs();
+    EXPECT_TRUE(waitFor([&] { return window("\"class\":\"ZORPA!\"").find("\"visible\":true") != std::string::npos; }));
+    EXPECT_TRUE(weston.running());
+    EXPECT_EQ(readAll((root_ / "run" / "programs.log").string()).find("Sanitizer"), std::string::npos)
+        << readAll((root_ / "run" / "programs.log").string());
+}
+
 TEST_F(Desktop, AMinimisedDeviceWindowIsRaisedAtAnAlarm) {
     if (!inPath("openbox")) GTEST_SKIP() << "openbox is not installed (Debian: openbox)";
     const std::string wmLog = (dir_ / "openbox.log").string();

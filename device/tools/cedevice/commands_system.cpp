@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "commands.h"
+#include "common/socket_line.h"
 #include "common/utf.h"
+#include "kernel/remote_messages.h"
+#include "program_link.h"
 #include "timed/device_programs.h"
 #include "system/file_lock.h"
 #include "system/desktop_session.h"
@@ -174,6 +177,12 @@ int session(Context& ctx, const std::vector<std::string>& args) {
         return 1;
     }
     std::fputs(ce::session::format(vars).c_str(), stdout);
+    // A running program without a window shows it on this session now.
+    const std::string text = ce::session::format(vars);
+    for (const auto& sock : programSockets(root.dir())) {
+        std::string reply;
+        ce::ipc::request(sock, "session " + ce::kernel::hexOf(text.data(), text.size()), reply, 5000);
+    }
     return 0;
 }
 
