@@ -176,9 +176,9 @@ int session(Context& ctx, const std::vector<std::string>& args) {
         std::fprintf(stderr, "cedevice session: %s\n", error.c_str());
         return 1;
     }
-    std::fputs(ce::session::format(vars).c_str(), stdout);
-    // A running program without a window shows it on this session now.
     const std::string text = ce::session::format(vars);
+    std::fputs(text.c_str(), stdout);
+    // A running program without a window shows it on this session now.
     for (const auto& sock : programSockets(root.dir())) {
         std::string reply;
         ce::ipc::request(sock, "session " + ce::kernel::hexOf(text.data(), text.size()), reply, 5000);
