@@ -220,7 +220,9 @@ LRESULT onAlarmFired() {
 
     if (p == -1 && !noPageYet() && (acknowledgeMode || alarmTimerRunning)) {
         // A second hand-over of the alarm just shown (a start for it met the user's own start): that
-        // alarm is already up or answered, and there is nothing new to say.
+        // alarm is already up or answered, and there is nothing new to say; the window still comes up,
+        // as for any start.
+        ShowWindow(MainWindow, SW_SHOW);
         return 0;
     }
 

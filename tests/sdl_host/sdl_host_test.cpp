@@ -2,6 +2,7 @@
 // scaled, and a pointer press, move and release come back as stylus input that wakes the device.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 // Last: Xlib's macros (None, True, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -56,6 +58,23 @@ protected:
         return v & 0xFFFFFF;
     }
 
+    // Other tests share the display and may show device windows of the same size: only ours counts.
+    bool ownedByThisProcess(Window w) {
+        const Atom pidAtom = XInternAtom(x_.display, "_NET_WM_PID", True);
+        if (pidAtom == None) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ours = false;
+        if (XGetWindowProperty(x_.display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+                Success &&
+            data && format == 32 && items == 1)
+            ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == ::getpid();
+        if (data) XFree(data);
+        return ours;
+    }
+
     // The shown window of the device's size, scaled.
     std::optional<Window> findWindow() {
         Window root, parent, *children = nullptr;
@@ -65,7 +84,7 @@ protected:
         for (unsigned i = count; i-- > 0 && !found;) {
             XWindowAttributes a{};
             if (XGetWindowAttributes(x_.display, children[i], &a) && a.map_state == IsViewable && a.width == kWidth * kScale &&
-                a.height == kHeight * kScale)
+                a.height == kHeight * kScale && ownedByThisProcess(children[i]))
                 found = children[i];
         }
         if (children) XFree(children);
